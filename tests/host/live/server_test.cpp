@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -50,6 +52,12 @@ class LiveServerTest : public ::testing::Test {
           handler_thread_ = std::this_thread::get_id();
           if (request.path == "/api/fail") throw std::runtime_error("handler failed");
           ApiResponse response;
+          if (request.path == "/api/json") {
+            // A handler that quotes what it was given as it came.
+            const auto x = request.params.find("x");
+            response.body = "{\"echo\":\"" + (x == request.params.end() ? "" : x->second) + "\"}";
+            return response;
+          }
           response.status = 202;
           response.content_type = "text/x-echo";
           response.body = request.method + " " + request.path + " " + Joined(request.params);
@@ -373,6 +381,324 @@ TEST_F(LiveServerTest, OnlyTheLoopbackAddressIsServed) {
     EXPECT_FALSE(Connects(address, server_->Port())) << text;
   }
   if (others.empty()) GTEST_SKIP() << "this machine has no address but the loopback's";
+}
+
+// ---- what no client may do to the others ----
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A connection of the test's own that writes exactly what a case says.
+class RawClient {
+ public:
+  explicit RawClient(std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+    connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0;
+  }
+  ~RawClient() { close(fd_); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  bool Connected() const { return connected_; }
+  bool Send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  // Reads for at most `limit`; true when the server closed the connection
+  // meanwhile. What arrived is in Received().
+  bool ReadUntilClosed(std::chrono::milliseconds limit) {
+    const auto give_up = SteadyClock::now() + limit;
+    while (SteadyClock::now() < give_up) {
+      if (ReadSome(give_up) == 0) return true;
+    }
+    return false;
+  }
+  // Reads until `text` has arrived, the connection closed or `limit` passed.
+  bool ReadUntil(const std::string& text, std::chrono::milliseconds limit = kLost) {
+    const auto give_up = SteadyClock::now() + limit;
+    while (received_.find(text) == std::string::npos) {
+      if (SteadyClock::now() >= give_up || ReadSome(give_up) == 0) return false;
+    }
+    return true;
+  }
+  // One whole answer with a Content-Length, taken off what arrived.
+  std::optional<std::string> Answer() {
+    const auto give_up = SteadyClock::now() + kLost;
+    for (;;) {
+      const std::size_t head_end = received_.find("\r\n\r\n");
+      if (head_end != std::string::npos) {
+        const std::string head = received_.substr(0, head_end);
+        const std::size_t field = head.find("\r\nContent-Length: ");
+        const std::size_t body = field == std::string::npos ? 0 : std::stoul(head.substr(field + 18));
+        if (received_.size() >= head_end + 4 + body) {
+          std::string answer = received_.substr(0, head_end + 4 + body);
+          received_.erase(0, answer.size());
+          return answer;
+        }
+      }
+      if (SteadyClock::now() >= give_up || ReadSome(give_up) == 0) return std::nullopt;
+    }
+  }
+  const std::string& Received() const { return received_; }
+
+ private:
+  // -1 when nothing came before `give_up`, 0 when the connection closed.
+  int ReadSome(SteadyClock::time_point give_up) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - SteadyClock::now());
+    pollfd readable{fd_, POLLIN, 0};
+    if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) != 1) return -1;
+    char buffer[4096];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) return 0;
+    received_.append(buffer, static_cast<std::size_t>(n));
+    return 1;
+  }
+
+  int fd_;
+  bool connected_ = false;
+  std::string received_;
+};
+
+// Well past the server's time for a request, and short of a test's patience.
+constexpr auto kClosedBy = LiveServer::kRequestTime + 1s;
+
+TEST_F(LiveServerTest, ConnectionThatSendsNothingIsClosedInTime) {
+  RawClient silent(server_->Port());
+  ASSERT_TRUE(silent.Connected());
+  const auto start = SteadyClock::now();
+  EXPECT_TRUE(silent.ReadUntilClosed(std::chrono::duration_cast<std::chrono::milliseconds>(kClosedBy)));
+  EXPECT_LT(SteadyClock::now() - start, kClosedBy);
+  EXPECT_EQ(silent.Received(), "");
+}
+
+// A client that sends its request a byte at a time keeps the connection
+// no longer than one that sends nothing, and the others are served meanwhile.
+TEST_F(LiveServerTest, SlowClientIsClosedInTimeAndDelaysNoOne) {
+  StartPump();
+  RawClient slow(server_->Port());
+  ASSERT_TRUE(slow.Connected());
+  const auto start = SteadyClock::now();
+  const std::string request = "GET " + WithToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                              std::to_string(server_->Port()) + "\r\n\r\n";
+  std::size_t dripped = 0;
+  bool others_served = false;
+  bool closed = false;
+  while (!closed && SteadyClock::now() - start < kClosedBy) {
+    if (dripped < request.size() && !slow.Send(request.substr(dripped++, 1))) break;
+    closed = slow.ReadUntilClosed(100ms);
+    if (dripped == 3) {
+      httplib::Client client = Client();
+      const auto got = client.Get(WithToken("/api/state"));
+      others_served = got && got->status == 202;
+    }
+  }
+  EXPECT_TRUE(closed || slow.ReadUntilClosed(100ms));
+  EXPECT_LT(SteadyClock::now() - start, kClosedBy);
+  EXPECT_LT(dripped, request.size()) << "the request arrived whole";
+  EXPECT_EQ(slow.Received(), "");
+  EXPECT_TRUE(others_served);
+  EXPECT_EQ(calls_, 1);
+}
+
+// A browser asks every request of a tab on few connections: none of them
+// runs out of requests, and each answer leaves as a whole.
+TEST_F(LiveServerTest, KeptAliveConnectionAnswersEveryRequest) {
+  StartPump();
+  RawClient client(server_->Port());
+  ASSERT_TRUE(client.Connected());
+  const std::string request = "GET " + WithToken("/api/page?tab=1") + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                              std::to_string(server_->Port()) + "\r\n\r\n";
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(client.Send(request)) << i;
+    const std::optional<std::string> answer = client.Answer();
+    ASSERT_TRUE(answer) << i;
+    EXPECT_TRUE(answer->starts_with("HTTP/1.1 202 Accepted\r\n")) << *answer;
+    EXPECT_NE(answer->find("\r\nConnection: keep-alive\r\n"), std::string::npos) << *answer;
+    EXPECT_TRUE(answer->ends_with("\r\n\r\nGET /api/page tab=1;")) << *answer;
+  }
+  EXPECT_EQ(calls_, 40);
+}
+
+TEST_F(LiveServerTest, RequestsSentTogetherAreAnsweredInOrder) {
+  StartPump();
+  RawClient client(server_->Port());
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server_->Port()) + "\r\n";
+  ASSERT_TRUE(client.Send("GET " + WithToken("/api/a") + " HTTP/1.1\r\n" + host + "\r\n" + "GET " +
+                          WithToken("/api/b") + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n"));
+  const auto first = client.Answer();
+  const auto second = client.Answer();
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(first->ends_with("GET /api/a ")) << *first;
+  EXPECT_TRUE(second->ends_with("GET /api/b ")) << *second;
+  EXPECT_NE(second->find("\r\nConnection: close\r\n"), std::string::npos) << *second;
+  EXPECT_TRUE(client.ReadUntilClosed(std::chrono::duration_cast<std::chrono::milliseconds>(kClosedBy)));
+}
+
+struct BodyCase {
+  const char* name;
+  bool token;
+  std::string framing;  // the headers that give the body's length
+  std::string body;
+  std::string status_line;
+};
+
+class BodyLimit : public LiveServerTest, public ::testing::WithParamInterface<BodyCase> {};
+
+std::string Chunked(std::size_t total) {
+  std::string body;
+  for (std::size_t left = total; left > 0;) {
+    const std::size_t size = std::min<std::size_t>(left, 0x1000);
+    char line[16];
+    std::snprintf(line, sizeof line, "%zx\r\n", size);
+    body += line + std::string(size, 'a') + "\r\n";
+    left -= size;
+  }
+  return body + "0\r\n\r\n";
+}
+
+TEST_P(BodyLimit, IsHeldBeforeAnyHandler) {
+  StartPump();
+  const BodyCase& c = GetParam();
+  RawClient client(server_->Port());
+  const std::string request = "POST /api/event" + std::string(c.token ? "?token=" + kToken : "") +
+                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->Port()) +
+                              "\r\nContent-Type: text/plain\r\n" + c.framing + "\r\n" + c.body;
+  ASSERT_TRUE(client.Send(request));
+  const std::optional<std::string> answer = client.Answer();
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->starts_with(c.status_line)) << answer->substr(0, 200);
+  EXPECT_EQ(calls_, c.status_line == "HTTP/1.1 202 Accepted\r\n" ? 1 : 0);
+}
+
+const BodyCase kBodyCases[] = {
+    {"OverTheLimitWithTheToken", true, "Content-Length: 65537\r\n", std::string(65537, 'a'),
+     "HTTP/1.1 413 Content Too Large\r\n"},
+    {"OverTheLimitWithoutTheToken", false, "Content-Length: 65537\r\n", std::string(65537, 'a'),
+     "HTTP/1.1 413 Content Too Large\r\n"},
+    {"OverTheLimitSaidButNotSent", true, "Content-Length: 1000000000\r\n", "",
+     "HTTP/1.1 413 Content Too Large\r\n"},
+    {"ChunkedOverTheLimit", true, "Transfer-Encoding: chunked\r\n", Chunked(65537),
+     "HTTP/1.1 413 Content Too Large\r\n"},
+    {"AtTheLimit", true, "Content-Length: 65536\r\n", std::string(65536, 'a'), "HTTP/1.1 202 Accepted\r\n"},
+    {"ChunkedAtTheLimit", true, "Transfer-Encoding: chunked\r\n", Chunked(65536), "HTTP/1.1 202 Accepted\r\n"},
+    {"AtTheLimitWithoutTheToken", false, "Content-Length: 65536\r\n", std::string(65536, 'a'),
+     "HTTP/1.1 403 Forbidden\r\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, BodyLimit, ::testing::ValuesIn(kBodyCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(LiveServerTest, JsonAnswerIsUtf8WhateverTheRequestHeld) {
+  StartPump();
+  httplib::Client client = Client();
+  const auto got = client.Get(WithToken("/api/json?x=a%FF%C3%28%ED%A0%80z"));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->body,
+            "{\"echo\":\"a\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\"}");
+  // Other answers pass as they are.
+  const auto echo = client.Get(WithToken("/api/echo?x=%FF"));
+  ASSERT_TRUE(echo);
+  EXPECT_EQ(echo->body, "GET /api/echo x=\xFF;");
+}
+
+TEST_F(LiveServerTest, TwentyEventStreamsLeaveTheFrameAnswering) {
+  StartPump();
+  board_.Bump();
+  std::vector<std::unique_ptr<RawClient>> streams;
+  const std::string request = "GET " + WithToken("/api/events") + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                              std::to_string(server_->Port()) + "\r\n\r\n";
+  int open = 0, refused = 0;
+  for (int i = 0; i < 20; ++i) {
+    streams.push_back(std::make_unique<RawClient>(server_->Port()));
+    RawClient& stream = *streams.back();
+    ASSERT_TRUE(stream.Send(request));
+    ASSERT_TRUE(stream.ReadUntil("\r\n\r\n")) << i;
+    if (stream.Received().starts_with("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n")) {
+      EXPECT_TRUE(stream.ReadUntil("\r\n\r\n9\r\ndata: 1\n\n\r\n")) << stream.Received();
+      ++open;
+    } else {
+      const std::optional<std::string> answer = stream.Answer();
+      ASSERT_TRUE(answer) << i;
+      EXPECT_TRUE(answer->starts_with("HTTP/1.1 503 Service Unavailable\r\n")) << *answer;
+      EXPECT_TRUE(answer->ends_with("\r\n\r\n{\"ok\":false,\"error\":\"too many event streams are open\"}"))
+          << *answer;
+      ++refused;
+    }
+  }
+  EXPECT_EQ(open, 8);
+  EXPECT_EQ(refused, 12);
+  for (int i = 0; i < 10; ++i) {
+    httplib::Client client = Client();
+    const auto got = client.Get(WithToken("/api/state"));
+    ASSERT_TRUE(got) << i;
+    EXPECT_EQ(got->status, 202);
+  }
+  // The open ones still hear of each change.
+  board_.Bump();
+  const std::string change = "data: " + std::to_string(board_.Version()) + "\n\n";
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(streams[static_cast<std::size_t>(i)]->ReadUntil(change)) << i;
+  // A stream that ends gives its place to the next.
+  streams.erase(streams.begin());
+  bool taken = false;
+  const auto give_up = SteadyClock::now() + kLost;
+  while (!taken && SteadyClock::now() < give_up) {
+    RawClient next(server_->Port());
+    ASSERT_TRUE(next.Send(request));
+    ASSERT_TRUE(next.ReadUntil("\r\n\r\n"));
+    taken = next.Received().starts_with("HTTP/1.1 200 OK\r\n");
+  }
+  EXPECT_TRUE(taken);
+}
+
+// Whatever the clients do, the stop is over within the time a request may
+// take: a client dripping its request, a stream that reads nothing, a
+// request the loop never took, a kept-alive connection left quiet.
+TEST_F(LiveServerTest, StopEndsInTimeWhateverTheClientsDo) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server_->Port()) + "\r\n";
+  RawClient stream(server_->Port());
+  ASSERT_TRUE(stream.Send("GET " + WithToken("/api/events") + " HTTP/1.1\r\n" + host + "\r\n"));
+  ASSERT_TRUE(stream.ReadUntil("data: 0\n\n"));
+  RawClient waiting(server_->Port());
+  ASSERT_TRUE(waiting.Send("GET " + WithToken("/api/state") + " HTTP/1.1\r\n" + host + "\r\n"));
+  RawClient quiet(server_->Port());
+  RawClient slow(server_->Port());
+  std::atomic<bool> dripping{true};
+  std::thread drip([&] {
+    const std::string request = "POST " + WithToken("/api/event") + " HTTP/1.1\r\n" + host +
+                                "Content-Length: 60000\r\n\r\n" + std::string(60000, 'a');
+    for (std::size_t i = 0; dripping && i < request.size(); ++i) {
+      if (!slow.Send(request.substr(i, 1))) return;
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  // The waiting request is in the loop's inbox by now, or soon.
+  const auto give_up = clock_.Now() + kLost;
+  while (!inbox_.Drain(loop_) && clock_.Now() < give_up) clock_.WaitUntil(give_up);
+  std::this_thread::sleep_for(100ms);
+  const auto start = SteadyClock::now();
+  server_->Stop();
+  const auto took = SteadyClock::now() - start;
+  dripping = false;
+  drip.join();
+  EXPECT_LT(took, LiveServer::kRequestTime);
+  ASSERT_TRUE(stream.ReadUntilClosed(1000ms));
+  EXPECT_TRUE(stream.Received().ends_with("data: 0\n\n\r\n0\r\n\r\n")) << stream.Received();
+  ASSERT_TRUE(waiting.ReadUntilClosed(1000ms));
+  EXPECT_TRUE(waiting.Received().starts_with("HTTP/1.1 503 Service Unavailable\r\n")) << waiting.Received();
+  EXPECT_TRUE(waiting.Received().ends_with("{\"ok\":false,\"error\":\"the frame is stopping\"}"))
+      << waiting.Received();
+  EXPECT_TRUE(quiet.ReadUntilClosed(1000ms));
+  EXPECT_TRUE(slow.ReadUntilClosed(1000ms));
+  EXPECT_EQ(slow.Received(), "");
+  loop_.RunUntilIdle();
+  EXPECT_EQ(calls_, 0);
 }
 
 TEST(LiveServerToken, IsThirtyTwoHexDigitsAndNewEachTime) {
