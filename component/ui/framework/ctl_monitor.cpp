@@ -327,6 +327,7 @@ void ctlMonitor::MonitorHeading(const std::string& heading, const std::optional<
   std::string lead;
   for (int i = 0; i < 4; ++i) lead += first;
   std::string trailer;
+  // Widths count characters, not bytes ("Gerätezustand" is 13 wide).
   const long repeats =
       static_cast<long>(kHeadingWidth) - 4 - static_cast<long>(com::Utf8Length(heading)) - 2;
   for (long i = 0; i < repeats; ++i) trailer += unit;
