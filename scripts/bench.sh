@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 program=$build/bench/dtm_bench
 jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8
-"$root/scripts/setup.sh" >&2
+"$root/scripts/setup.sh" test >&2
 if ! log=$(cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVD_BUILD_TESTS=OFF \
                  -DVD_BUILD_BENCH=ON 2>&1 &&
            cmake --build "$build" -j"$jobs" --target dtm_bench 2>&1); then

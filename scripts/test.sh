@@ -6,7 +6,7 @@
 # run failed.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
-./scripts/setup.sh || exit 1
+./scripts/setup.sh test || exit 1
 jobs=$(nproc)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
@@ -39,7 +39,8 @@ suite() {
   fi
 }
 
-suite normal build "-DCMAKE_BUILD_TYPE=RelWithDebInfo"
+# The tests and benchmarks on, whatever scripts/run.sh made of build/.
+suite normal build "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVD_BUILD_TESTS=ON -DVD_BUILD_BENCH=ON"
 suite sanitized build-asan "-DCMAKE_BUILD_TYPE=Debug -DVD_SANITIZE=ON -DVD_BUILD_BENCH=OFF" \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

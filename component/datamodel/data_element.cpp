@@ -11,6 +11,7 @@
 #include "component/datamodel/data_model.h"
 #include "platform/com/error.h"
 #include "platform/com/format.h"
+#include "platform/com/utf8.h"
 #include "platform/runtime/context.h"
 
 namespace dtm {
@@ -70,46 +71,15 @@ std::int32_t AnsiCode(char32_t code_point) {
 }
 
 // The characters of a UTF-8 text as the ANSI codes Asc gives them. A byte
-// that starts no valid sequence counts as one character of that code, as
-// if the text were already in the ANSI code page.
+// that starts no well-formed sequence (overlong forms and surrogates start
+// none) counts as one character of that code, as if the text were already
+// in the ANSI code page.
 std::vector<std::int32_t> AnsiCodes(std::string_view text) {
   std::vector<std::int32_t> codes;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    if (lead < 0x80) {
-      length = 1;
-      code_point = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code_point = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code_point = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code_point = lead & 0x07u;
-    }
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0u) != 0x80u) valid = false;
-      code_point = (code_point << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms and surrogates are no characters.
-    if (valid && ((length == 3 && code_point < 0x800) || (length == 4 && code_point < 0x10000) ||
-                  (code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)) {
-      valid = false;
-    }
-    if (!valid) {
-      codes.push_back(lead);
-      ++i;
-      continue;
-    }
-    codes.push_back(AnsiCode(code_point));
-    i += length;
+  while (!text.empty()) {
+    const std::optional<com::Utf8Sequence> sequence = com::FirstUtf8Sequence(text);
+    codes.push_back(sequence ? AnsiCode(sequence->code_point) : static_cast<unsigned char>(text[0]));
+    text.remove_prefix(sequence ? sequence->length : 1);
   }
   return codes;
 }

@@ -16,6 +16,7 @@
 #include "component/datamodel/data_model.h"
 #include "platform/com/error.h"
 #include "platform/com/format.h"
+#include "platform/com/utf8.h"
 #include "platform/runtime/context.h"
 #include "platform/xml/dom.h"
 
@@ -154,12 +155,6 @@ std::optional<double> NumberOf(const com::Variant& value) {
   }
 }
 
-std::size_t CodePoints(const std::string& text) {
-  std::size_t count = 0;
-  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
-
 // What is wrong with `value` as the element's stored value, or nullopt.
 // `marked`: the stored flags carry an input-error mark, as the DTM saves a
 // value it keeps rather than cuts (a tag longer than the device holds).
@@ -242,7 +237,7 @@ std::optional<std::string> ValueFault(const clsDataElement& element, const com::
     } catch (const com::ComError&) {
       return " is no text";
     }
-    const std::size_t characters = CodePoints(text);
+    const std::size_t characters = com::Utf8Length(text);
     if (length > 0 && characters > static_cast<std::size_t>(length) && !marked) {
       return " has " + std::to_string(characters) + " characters, more than the " +
              std::to_string(length) + " of the element";

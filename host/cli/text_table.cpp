@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/com/utf8.h"
+
 namespace dtm::host {
 
 std::string CleanCell(std::string text) {
@@ -11,11 +13,7 @@ std::string CleanCell(std::string text) {
   return text;
 }
 
-std::size_t CellWidth(const std::string& text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
+std::size_t CellWidth(const std::string& text) { return com::Utf8Length(text); }
 
 void WriteCells(const std::vector<std::vector<std::string>>& rows, bool tsv, std::ostream& out) {
   if (tsv) {

@@ -15,19 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "component/common/identity.h"
 #include "host/device/motion.h"
 #include "host/device/wire.h"
 
 namespace dtm::device {
 
-// By default the device the component supports.
+// By default a model 4625 as it leaves the factory. The device keeps its
+// own codes rather than the DTM's, so a wrong code on either side shows as
+// a device the DTM does not support.
 struct Identity {
-  std::uint8_t manufacturer_code = static_cast<std::uint8_t>(kSupportedManufacturerCode);
-  std::uint8_t device_type_code = static_cast<std::uint8_t>(kSupportedDeviceTypeCode);
+  std::uint8_t manufacturer_code = 165;  // VELDAR
+  std::uint8_t device_type_code = 70;    // 4625
   std::uint8_t preambles = 5;
   std::uint8_t universal_revision = 5;
-  std::uint8_t device_revision = static_cast<std::uint8_t>(kSupportedDeviceRevision);
+  std::uint8_t device_revision = 1;
   std::uint8_t software_revision = 1;
   std::uint8_t hardware_revision = 1;
   std::uint8_t flags = 0;

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 
 #include "component/common/identity.h"
 #include "platform/com/error.h"
 #include "platform/com/hex.h"
+#include "platform/com/utf8.h"
 #include "platform/win/atomic_file.h"
 #include "platform/xml/dom.h"
 
@@ -73,40 +75,15 @@ std::optional<com::ByteArray> FromHex(const std::string& text) {
 }
 
 // True when XML 1.0 can carry the text: valid UTF-8 of characters it allows.
-bool XmlCarries(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::uint32_t code = 0;
-    std::size_t length = 0;
-    if (lead < 0x80) {
-      code = lead;
-      length = 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-      code = lead & 0x1Fu;
-      length = 2;
-    } else if ((lead & 0xF0) == 0xE0) {
-      code = lead & 0x0Fu;
-      length = 3;
-    } else if ((lead & 0xF8) == 0xF0) {
-      code = lead & 0x07u;
-      length = 4;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    static constexpr std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kShortest[length]) return false;  // over-long form
-    const bool allowed = code == 0x9 || code == 0xA || code == 0xD ||
-                         (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
-                         (code >= 0x10000 && code <= 0x10FFFF);
+bool XmlCarries(std::string_view text) {
+  while (!text.empty()) {
+    const std::optional<com::Utf8Sequence> sequence = com::FirstUtf8Sequence(text);
+    if (!sequence) return false;
+    const char32_t code = sequence->code_point;
+    const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                         (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
     if (!allowed) return false;
-    i += length;
+    text.remove_prefix(sequence->length);
   }
   return true;
 }

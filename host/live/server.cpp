@@ -22,6 +22,7 @@
 
 #include "host/live/app_page.h"
 #include "host/live/http_wire.h"
+#include "platform/com/utf8.h"
 
 namespace dtm::live {
 namespace {
@@ -154,7 +155,7 @@ struct LiveServer::Impl {
   }
 
   void Answer(Connection& c, int status, const std::string& content_type, std::string body, bool close) {
-    if (content_type.starts_with("application/json")) body = ValidUtf8(body);
+    if (content_type.starts_with("application/json")) body = com::ValidUtf8(body);
     const bool keep = c.keep_alive && !close && !c.peer_gone && !stop_begun;
     c.out += HttpHead(status, content_type, body.size(), keep);
     c.out += body;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/com/error.h"
+#include "platform/com/utf8.h"
 
 namespace dtm::runtime {
 
@@ -36,44 +37,6 @@ com::CivilDate CivilOf(const com::Variant& value, const com::Locale& locale) {
   // The day counts; a time of day does not move it (-1.25 is still 1899-12-29).
   const double serial = value.ToDate(locale).serial;
   return com::CivilFromDays(static_cast<std::int64_t>(std::trunc(serial)) + com::kOleEpochDays);
-}
-
-// One code point of UTF-8 text from `i` on; a byte that starts no valid
-// sequence counts as one character of its own (beyond every table below).
-std::uint32_t NextCodePoint(const std::string& text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int follow = 0;
-  std::uint32_t code = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    follow = 1;
-    code = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    follow = 2;
-    code = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
-    follow = 3;
-    code = lead & 0x07u;
-  } else {
-    return 0xFFFD;
-  }
-  if (i + static_cast<std::size_t>(follow) > text.size()) return 0xFFFD;
-  for (int k = 0; k < follow; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  i += static_cast<std::size_t>(follow);
-  return code;
-}
-
-void AppendUtf8(std::string& text, std::uint8_t latin1) {
-  if (latin1 < 0x80) {
-    text.push_back(static_cast<char>(latin1));
-  } else {
-    text.push_back(static_cast<char>(0xC0 | (latin1 >> 6)));
-    text.push_back(static_cast<char>(0x80 | (latin1 & 0x3F)));
-  }
 }
 
 // The 6-bit code of one character in packed ASCII.
@@ -180,7 +143,7 @@ std::string ByteBuffer::Text(std::int32_t byte_count, std::int32_t coding) {
 
   std::string text;
   if (coding == kPlainCoding) {
-    for (const std::uint8_t b : raw) AppendUtf8(text, b);
+    for (const std::uint8_t b : raw) com::AppendUtf8(text, b);
     return text;
   }
   const std::size_t chars = raw.size() * 8 / 6;
@@ -249,13 +212,14 @@ void ByteBuffer::PutDate(const com::Variant& date, std::int32_t format,
 
 void ByteBuffer::PutText(const std::string& text, std::int32_t byte_count, std::int32_t coding) {
   CheckTextArguments(byte_count, coding);
-  std::vector<std::uint32_t> chars;
-  for (std::size_t i = 0; i < text.size();) chars.push_back(NextCodePoint(text, i));
+  // A byte that is no character of UTF-8 is one character of its own,
+  // U+FFFD, which neither coding carries.
+  const std::u32string chars = com::DecodeUtf8(text);
 
   const auto count = static_cast<std::size_t>(byte_count);
   if (coding == kPlainCoding) {
     for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t c = i < chars.size() ? chars[i] : ' ';
+      const char32_t c = i < chars.size() ? chars[i] : U' ';
       Write(static_cast<std::uint8_t>(c <= 0xFF ? c : '?'));
     }
     return;
@@ -263,7 +227,7 @@ void ByteBuffer::PutText(const std::string& text, std::int32_t byte_count, std::
   std::vector<std::uint8_t> packed(count, 0);
   const std::size_t slots = count * 8 / 6;
   for (std::size_t c = 0; c < slots; ++c) {
-    const std::uint32_t code = PackedCode(c < chars.size() ? chars[c] : ' ');
+    const std::uint32_t code = PackedCode(c < chars.size() ? chars[c] : U' ');
     for (std::size_t k = 0; k < 6; ++k) {
       const std::size_t bit = c * 6 + k;
       if ((code >> (5 - k)) & 1u) packed[bit / 8] |= static_cast<std::uint8_t>(0x80u >> (bit % 8));

@@ -71,7 +71,9 @@ class ByteBuffer : public com::Object {
   // Packed: upper-cased, characters outside 0x20..0x5F become '?', padded
   // with blanks to byte_count*8/6 characters, the bits left over 0; plain:
   // Latin-1 ('?' for characters beyond it), padded with blanks. Both cut
-  // longer texts. Other codings and negative counts raise (5).
+  // longer texts. A byte of `text` that is no character of strict UTF-8
+  // (overlong forms and surrogates are none) is one character '?'. Other
+  // codings and negative counts raise (5).
   void PutText(const std::string& text, std::int32_t byte_count, std::int32_t coding);
   void PutBytes(const com::ByteArray& bytes, std::int32_t count);  // zero padded, cut
 

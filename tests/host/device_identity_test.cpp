@@ -1,6 +1,7 @@
 // The simulated device's identity as the DTM meets it: the channel answers
 // the connect with the codes of the device attached to it, and the DTM asks
-// before it works with a device of another type.
+// before it works with a device of another type. The device writes its
+// codes out on its own; here they meet the DTM's.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "component/common/identity.h"
 #include "host/device/attach.h"
 #include "host/device/profile.h"
 #include "host/device/sim_device.h"
@@ -18,6 +20,20 @@ namespace {
 
 constexpr std::int32_t kYes = 6;
 constexpr std::int32_t kNo = 7;
+
+// A code changed on one side only shows here: the factory device and the
+// shipped profile are the device the DTM supports.
+TEST(SupportedIdentity, DeviceAndDtmNameTheSameDevice) {
+  const device::Identity factory;
+  EXPECT_EQ(factory.manufacturer_code, kSupportedManufacturerCode);
+  EXPECT_EQ(factory.device_type_code, kSupportedDeviceTypeCode);
+  EXPECT_EQ(factory.device_revision, kSupportedDeviceRevision);
+  const device::Identity shipped =
+      device::LoadProfile(InstallFolder() / "profiles" / "default.xml").identity;
+  EXPECT_EQ(shipped.manufacturer_code, kSupportedManufacturerCode);
+  EXPECT_EQ(shipped.device_type_code, kSupportedDeviceTypeCode);
+  EXPECT_EQ(shipped.device_revision, kSupportedDeviceRevision);
+}
 
 class DeviceIdentityAtConnect : public DtmFixture {
  protected:

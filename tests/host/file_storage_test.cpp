@@ -193,6 +193,38 @@ TEST_P(FileStorageBadFile, RaisesInvalidFileFormatAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Table, FileStorageBadFile, ::testing::ValuesIn(kBadFiles),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A text goes into the file as it is where XML carries it, else as the hex
+// of its bytes: broken UTF-8, overlong forms, surrogates and characters
+// XML leaves out.
+struct TextFormCase {
+  const char* name;
+  std::string text;
+  const char* entry;
+};
+const TextFormCase kTextForms[] = {
+    {"Umlaut", "\xC3\x96l", "<Entry name=\"T\" type=\"String\" value=\"\xC3\x96l\"/>"},
+    {"LastCodePoint", "\xF4\x8F\xBF\xBF",
+     "<Entry name=\"T\" type=\"String\" value=\"\xF4\x8F\xBF\xBF\"/>"},
+    {"Overlong", "\xC1\x81", R"(<Entry name="T" type="String" encoding="hex" value="C181"/>)"},
+    {"Surrogate", "\xED\xA0\x80", R"(<Entry name="T" type="String" encoding="hex" value="EDA080"/>)"},
+    {"PastTheLastCodePoint", "\xF4\x90\x80\x80",
+     R"(<Entry name="T" type="String" encoding="hex" value="F4908080"/>)"},
+    {"NoXmlCharacter", "\xEF\xBF\xBE", R"(<Entry name="T" type="String" encoding="hex" value="EFBFBE"/>)"},
+};
+
+class FileStorageTextForm : public FileStorageFiles,
+                            public ::testing::WithParamInterface<TextFormCase> {};
+
+TEST_P(FileStorageTextForm, IsTheTextOrItsHex) {
+  com::MemoryPropertyBag saved;
+  saved.WriteProperty("T", com::Variant(GetParam().text));
+  FileStorage(File()).Save(saved);
+  EXPECT_NE(ReadText(File()).find(GetParam().entry), std::string::npos) << ReadText(File());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileStorageTextForm, ::testing::ValuesIn(kTextForms),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // A file saved before, which a failed save must leave as it was.
 class FileStorageFailedSave : public FileStorageFiles {
  protected:

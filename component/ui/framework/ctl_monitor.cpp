@@ -12,40 +12,17 @@
 #include "platform/com/error.h"
 #include "platform/com/format.h"
 #include "platform/com/hex.h"
+#include "platform/com/utf8.h"
 #include "platform/runtime/context.h"
 #include "platform/win/atomic_file.h"
 
 namespace dtm {
 namespace {
 
-// The characters of a UTF-8 text: a caption's umlaut is one column, not two.
-std::size_t CharacterCount(const std::string& text) {
-  std::size_t count = 0;
-  for (const char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
-
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-// The protocol's texts are UTF-8: its widths count characters, not bytes
-// ("Gerätezustand" is 13 wide).
-bool ContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
-
-std::size_t Characters(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char byte) { return !ContinuationByte(byte); }));
-}
-
-std::string FirstCharacter(const std::string& text) {
-  std::size_t end = text.empty() ? 0 : 1;
-  while (end < text.size() && ContinuationByte(text[end])) ++end;
-  return text.substr(0, end);
 }
 
 struct Phrase {
@@ -109,33 +86,12 @@ constexpr char32_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // The protocol's UTF-8 text in the 8-bit code page the file is written in;
-// a character the page lacks becomes "?", as the system's conversion does.
+// a character the page lacks becomes "?", as the system's conversion does,
+// and so does each byte that is no character of UTF-8.
 std::string ToCp1252(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    char32_t code = lead;
-    std::size_t length = 1;
-    if (lead >= 0xF0) {
-      code = lead & 0x07u;
-      length = 4;
-    } else if (lead >= 0xE0) {
-      code = lead & 0x0Fu;
-      length = 3;
-    } else if (lead >= 0xC0) {
-      code = lead & 0x1Fu;
-      length = 2;
-    } else if (lead >= 0x80) {
-      code = U'?';  // a stray continuation byte
-    }
-    std::size_t taken = 1;
-    while (taken < length && i + taken < text.size() && ContinuationByte(text[i + taken])) {
-      code = (code << 6) | (static_cast<unsigned char>(text[i + taken]) & 0x3Fu);
-      ++taken;
-    }
-    if (taken < length) code = U'?';
-    i += taken;
+  for (const char32_t code : com::DecodeUtf8(text)) {
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
       out += static_cast<char>(static_cast<unsigned char>(code));
       continue;
@@ -367,12 +323,13 @@ void ctlMonitor::MonitorLine(const std::string& text, const std::optional<com::V
 
 void ctlMonitor::MonitorHeading(const std::string& heading, const std::optional<std::string>& fill) {
   const std::string unit = fill.value_or("-");
-  const std::string first = FirstCharacter(unit);
+  const std::string first(com::Utf8Prefix(unit, 1));
   std::string lead;
   for (int i = 0; i < 4; ++i) lead += first;
   std::string trailer;
+  // Widths count characters, not bytes ("Gerätezustand" is 13 wide).
   const long repeats =
-      static_cast<long>(kHeadingWidth) - 4 - static_cast<long>(Characters(heading)) - 2;
+      static_cast<long>(kHeadingWidth) - 4 - static_cast<long>(com::Utf8Length(heading)) - 2;
   for (long i = 0; i < repeats; ++i) trailer += unit;
   MonitorLine(lead + " " + heading + " " + trailer, com::Variant(std::int16_t{1}));
 }
@@ -397,7 +354,7 @@ void ctlMonitor::MonitorHexDump(const std::string& caption, const com::ByteArray
   const std::span<const std::uint8_t> all(bytes);
   for (std::size_t i = 0; i < all.size(); i += 16) {
     const auto row = all.subspan(i, std::min<std::size_t>(16, all.size() - i));
-    lines_.push_back((i == 0 ? caption + " " : std::string(CharacterCount(caption) + 1, ' ')) +
+    lines_.push_back((i == 0 ? caption + " " : std::string(com::Utf8Length(caption) + 1, ' ')) +
                      com::HexBytes(row, " ") + " ");
   }
   // Dumps neither scroll nor let lines go; only the safety bound holds.

@@ -9,6 +9,7 @@
 #include "component/datamodel/data_element.h"
 #include "component/datamodel/data_model.h"
 #include "platform/com/error.h"
+#include "platform/com/utf8.h"
 #include "platform/forms/user_control.h"
 #include "platform/runtime/context.h"
 
@@ -87,25 +88,6 @@ std::vector<std::string> SplitParts(const std::string& text) {
 bool IsSetBit(const std::string& part) {
   double number = 0;
   return com::TryParseNumber(part, number) && number != 0;
-}
-
-// The number of characters of a UTF-8 text, and the bytes of its first n.
-std::size_t CharCount(const std::string& text) {
-  std::size_t count = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++count;
-  return count;
-}
-
-std::string FirstChars(const std::string& text, std::size_t n) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (count == n) return text.substr(0, i);
-      ++count;
-    }
-  }
-  return text;
 }
 
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
@@ -231,7 +213,7 @@ void clsParamLink::IPrivateParamLink_TerminateLink() {
 void clsParamLink::IPrivateParamLink_InitLanguageDependent() {
   if (!m_Element || !m_ParamCtl) return;
   std::string tip = m_Element->Description;
-  if (CharCount(tip) > 70) tip = FirstChars(tip, 66) + " ...";
+  if (com::Utf8Length(tip) > 70) tip = std::string(com::Utf8Prefix(tip, 66)) + " ...";
   const std::string shortcut = GetDictText("paramhelp_shortcut");
   m_ParamCtl->SetDescriptionText(tip + " (-> " + shortcut + ")");
   m_ParamCtl->SetLabelText(m_Element->Prompt);

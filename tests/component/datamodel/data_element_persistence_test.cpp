@@ -304,6 +304,11 @@ const EntryCheckCase kEntryChecks[] = {
      "entry XX130Tr1/Par2: String \"ABCDEFGHIJ\" has 10 characters, more than the 8 of the "
      "element"},
     {"TextCountsCharactersNotBytes", kVtText, 8, "", Variant("\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9"), ""},
+    // A byte that is no character counts as one, as the element counts it
+    // when it flags a text too long.
+    {"TextCountsEachBrokenByteAsOneCharacter", kVtText, 8, "", Variant("ABCDEFG\x80\x80"),
+     "entry XX130Tr1/Par2: String \"ABCDEFG\x80\x80\" has 9 characters, more than the 8 of the "
+     "element"},
     {"BytesNotHex", kVtBytes, -1, "", Variant("0G"),
      "entry XX130Tr1/Par2: String \"0G\" is no bytes as hex text"},
     {"BytesMoreThanTheElementHolds", kVtBytes, 2, "", Variant("010203"),

@@ -344,6 +344,9 @@ const CheckCase kCheckCases[] = {
     {"TextUmlautByAnsiCode", kVtText, 0, {{Long(0xC0), Long(0xDF)}}, Variant("Ä"), 0},
     {"TextSmallUmlautOutside", kVtText, 0, {{Long(0xC0), Long(0xDF)}}, Variant("ä"), 0x6000},
     {"TextEuroSignIs128", kVtText, 0, {{Long(128), Long(128)}}, Variant("€"), 0},
+    // An overlong "A" is no character but two bytes of their own codes.
+    {"TextOverlongIsTwoCharacters", kVtText, 1, {}, Variant("\xC1\x81"), 0x5000},
+    {"TextOverlongIsNoLetter", kVtText, 0, kPrintableUpper, Variant("\xC1\x81"), 0x6000},
     {"TextWithoutRangesAcceptsAll", kVtText, 0, {}, Variant("any~text{}"), 0},
     {"TextZeroLengthIsUnlimited", kVtText, 0, kPrintableUpper,
      Variant("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 0},

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "host/frame/channel.h"
 #include "platform/loop/event_loop.h"
 #include "platform/runtime/hart_frame.h"
 #include "tests/host/device/device_fixture.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/device/attach.h"
+#include "host/frame/channel.h"
 #include "platform/loop/event_loop.h"
 #include "platform/runtime/hart_frame.h"
 #include "platform/com/error.h"

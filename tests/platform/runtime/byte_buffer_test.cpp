@@ -90,6 +90,18 @@ const WriteCase kWrites[] = {
      [](ByteBuffer& b) { b.PutText("\xE2\x82\xAC", 1, 1); },
      {0x3F}},
     {"PlainOfNoBytes", [](ByteBuffer& b) { b.PutText("Ab", 0, 1); }, {}},
+    // Bytes that are no UTF-8 character, each one '?', the good ones after
+    // them kept: an overlong "A" and a surrogate are none.
+    {"PackedOverlongIsNoCharacter",
+     [](ByteBuffer& b) { b.PutText("\xC1\x81" "A", 3, 0); },
+     {0xFF, 0xF0, 0x60}},
+    {"PlainOverlongIsNoCharacter", [](ByteBuffer& b) { b.PutText("\xC1\x81", 2, 1); }, {0x3F, 0x3F}},
+    {"PlainSurrogateIsNoCharacter",
+     [](ByteBuffer& b) { b.PutText("\xED\xA0\x80" "A", 4, 1); },
+     {0x3F, 0x3F, 0x3F, 0x41}},
+    {"PlainCutShortSequenceIsOneCharacterAByte",
+     [](ByteBuffer& b) { b.PutText("\xE2\x82" "A", 3, 1); },
+     {0x3F, 0x3F, 0x41}},
     {"BytesPadWithZeros",
      [](ByteBuffer& b) {
        b.PutBytes({0x01, 0x02}, 4);

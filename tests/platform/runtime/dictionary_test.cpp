@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/utf8.h"
 #include "tests/platform/runtime/test_context.h"
 
 namespace dtm::runtime {
@@ -439,19 +440,13 @@ TEST_P(MonitorPhrase, HasAGermanText) {
 INSTANTIATE_TEST_SUITE_P(Table, MonitorPhrase, ::testing::ValuesIn(kMonitorPhrases),
                          [](const auto& i) { return std::string(i.param.key); });
 
-// Characters, not bytes: a German text may hold umlauts.
-std::size_t Characters(const std::string& text) {
-  std::size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-  return count;
-}
-
 TEST_F(ShippedDictionary, TheMonitorColumnsAreThirteenWideInBothLanguages) {
   for (std::int32_t language : {7, 9}) {
     ASSERT_TRUE(context_->Dictionary().SelectLanguage(language));
     for (const char* key : {"M_SEND", "M_STATUS", "M_RECEIVE"}) {
       const std::string text = Text("keys", key);
-      EXPECT_EQ(Characters(text), 13u) << language << " " << key << " '" << text << "'";
+      // Characters, not bytes: a German text may hold umlauts.
+      EXPECT_EQ(com::Utf8Length(text), 13u) << language << " " << key << " '" << text << "'";
       EXPECT_EQ(text.rfind("     ", 0), 0u) << language << " " << key;
     }
   }

@@ -220,6 +220,16 @@ TEST_F(MonitorPage, SavingWithoutTheDialogWritesTheDefaultFileThenSaysSo) {
   EXPECT_EQ(Boxes().size(), 2u);
 }
 
+// A byte that is no character of UTF-8 is one '?' in the file, an
+// overlong "A" and a surrogate among them, and spoils nothing after it.
+TEST_F(MonitorPage, SavedBytesThatAreNoCharacterBecomeAQuestionMarkEach) {
+  auto monitor = Open("11");
+  monitor->Clear();
+  monitor->MonitorLine("A\xC1\x81 \xE2\x82Z \xED\xA0\x80\xC3\xA4");
+  monitor->cmdSave().Raise("Click");
+  EXPECT_EQ(FileText(folder_.Path() / "VD4625FDT.LOG"), "A?? ??Z ???\xE4\r\n");
+}
+
 TEST_F(MonitorPage, TextsReadAgainAfterADataChangeWriteNoLanguageBlock) {
   auto monitor = Open("11");
   monitor->Clear();
