@@ -254,6 +254,10 @@ class clsDataElement : public com::Object, public IPrivateDataElement {
 
 using DataElement = std::shared_ptr<clsDataElement>;
 
+// The value types that hold a number: the integers, Single and Double,
+// Decimal and the enumeration (not Boolean, dates or texts).
+bool IsNumericType(std::int32_t value_type);
+
 // A Single or Double whose arithmetic fails: not-a-number or infinite.
 // False for every other value.
 bool IsInvalidFloat(const com::Variant& value);

@@ -718,6 +718,24 @@ TEST_F(LiveFrame, GermanTypedNumberIsReadAndShownWithItsComma) {
   EXPECT_EQ(stored, 0.7f);
 }
 
+// The fields never group digits: in English "0,7" is no number, not 7.
+TEST_F(LiveFrame, EnglishTypedCommaIsRefusedAndMarked) {
+  Start();
+  Do("/api/open", {{"function", "2"}});
+  Do("/api/event", {{"tab", "page-1"}, {"control", "TabStrip"}, {"kind", "tab"}, {"index", "3"}});
+  Do("/api/event",
+     {{"tab", "page-1"}, {"control", "ctlParameter(41)"}, {"kind", "set"}, {"value", "0,7"}});
+  const std::string fragment = Page("page-1");
+  EXPECT_EQ(FieldValue(fragment, "ctlParameter(41)"), "0,7");
+  const std::size_t field = fragment.find("data-name=\"ctlParameter(41)\"");
+  ASSERT_NE(field, std::string::npos);
+  const std::string part = fragment.substr(field, fragment.find("</div>", field) - field);
+  EXPECT_NE(part.find("data-icon=\"InputErr\" title=\"Invalid input\""), std::string::npos) << part;
+  const com::Variant stored =
+      session_->Context().Parameters().Item("SC128Tr3/Par4")->IPrivateDataElement_TransientValue();
+  EXPECT_EQ(stored.ToSingle(), 0.5f);
+}
+
 TEST_F(LiveFrame, ALockedFieldIsReadOnlyAndRefusesAnEdit) {
   Start();
   Do("/api/open", {{"function", "2"}});
