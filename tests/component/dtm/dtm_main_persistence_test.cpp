@@ -225,6 +225,22 @@ const RefusedBagCase kRefusedBags[] = {
     {"ByteAsText",
      [](com::MemoryPropertyBag& bag) { bag.WriteProperty("SC130Tr1/Par2", com::Variant("hello")); },
      "set.xml: entry SC130Tr1/Par2: String \"hello\" is no whole number from 0 to 255"},
+    // A value of a type the DTM never writes for its element: a Boolean would
+    // go to the device as -1, a text would be read as a number.
+    {"BooleanInASingle",
+     [](com::MemoryPropertyBag& bag) { bag.WriteProperty("SC128Tr2/Par2", com::Variant(true)); },
+     "set.xml: entry SC128Tr2/Par2: Boolean True is no Single number"},
+    {"TextInASingle",
+     [](com::MemoryPropertyBag& bag) { bag.WriteProperty("SC128Tr2/Par2", com::Variant("15.0")); },
+     "set.xml: entry SC128Tr2/Par2: String \"15.0\" is no Single number"},
+    {"NumberAsAText",
+     [](com::MemoryPropertyBag& bag) {
+       bag.WriteProperty("UC013/Descr", com::Variant(std::int32_t{42}));
+     },
+     "set.xml: entry UC013/Descr: Long 42 is no text"},
+    {"FractionInAByte",
+     [](com::MemoryPropertyBag& bag) { bag.WriteProperty("SC130Tr1/Par2", com::Variant(1.5)); },
+     "set.xml: entry SC130Tr1/Par2: Double 1.5 is no whole number from 0 to 255"},
     {"TagTooLongForTheDevice",
      [](com::MemoryPropertyBag& bag) { bag.WriteProperty("UC013/Tag", com::Variant("TOOLONGTAG")); },
      "set.xml: entry UC013/Tag: String \"TOOLONGTAG\" has 10 characters, more than the 8 of the "
