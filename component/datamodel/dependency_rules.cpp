@@ -150,12 +150,16 @@ void InstanceAddressChanged(const Run& run) {
 }
 
 // The command's result (its status flags) tells whether the device now
-// answers at the new address.
+// answers at the new address. An input error of the address's own (what
+// the user typed, or what a data set brought back) stays unless the command
+// has one of its own: the mirror's echo of a loaded address must not drop it.
 void NewAddressChanged(const Run& run) {
   if (!run.Outermost()) return;
   const auto address = run.Item("~/Address");
   CopyValues(run.element, *address);
-  address->SetStatusFlags(run.element.StatusFlags());
+  std::int32_t word = run.element.StatusFlags();
+  if ((word & flags::kInputErrorMask) == 0) word |= address->StatusFlags() & flags::kInputErrorMask;
+  address->SetStatusFlags(word);
   run.Notify(address);
 }
 

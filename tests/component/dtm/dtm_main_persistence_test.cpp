@@ -119,6 +119,34 @@ TEST_F(DtmDataSet, TenCharacterInstanceTagLoadsBackWithItsMark) {
   EXPECT_EQ(again.Entries(), bag_.Entries());
 }
 
+// The marks a page leaves beside a value it refused a typed text for, saved
+// while the field showed it, come back through the rules that run on a load
+// (the polling address's mirror among them), and the set saves again alike.
+TEST_F(DtmDataSet, MarksSavedBesideTheirValuesLoadBack) {
+  struct Case {
+    const char* path;
+    std::int32_t mark;
+  };
+  const Case cases[] = {{"~/Address", 0x2000},    {"UC013/Tag", 0x6000}, {"UC013/Date", 0x2000},
+                        {"SC128Tr3/Par4", 0x4000}, {"SC138T1", 0x6000},  {"SC130Tr2/Par1", 0x2000}};
+  SetUpInstance();
+  for (const Case& c : cases) {
+    const auto element = Element(*dtm_, c.path);
+    element->SetStatusFlags(element->StatusFlags() | c.mark);
+  }
+  dtm_->Class_WriteProperties(bag_);
+  auto loaded = NewDtm();
+  loaded->Class_ReadProperties(bag_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Element(*loaded, c.path)->StatusFlags() & 0xF000, c.mark);
+  }
+  EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 2);
+  com::MemoryPropertyBag again;
+  loaded->Class_WriteProperties(again);
+  EXPECT_EQ(again.Entries(), bag_.Entries());
+}
+
 // A mark stands for what the element says of its value: one a saved value
 // no longer deserves (an eight-character tag) goes on load.
 TEST_F(DtmDataSet, MarkOfAValueThatFitsGoesOnLoad) {

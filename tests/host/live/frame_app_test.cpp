@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -575,6 +576,141 @@ TEST_F(LiveFrame, TheLoadTellsTheFileOrWhyNot) {
   EXPECT_NE(State().find("{\"kind\":\"notice\",\"text\":\"Datensatz geladen aus " + saved + "\"}]"),
             std::string::npos)
       << State();
+}
+
+// ---- what the frame saves after edits comes back the same ----------------------------------
+
+// The editable fields of a page fragment (an input or a list), and its tab
+// strips with their tab counts, by their names.
+struct FragmentControls {
+  std::vector<std::string> fields;
+  std::vector<std::pair<std::string, int>> strips;
+};
+
+FragmentControls ControlsOf(const std::string& fragment) {
+  FragmentControls found;
+  const std::string field_mark = "<div class=\"field\" data-name=\"";
+  for (std::size_t at = fragment.find(field_mark); at != std::string::npos;
+       at = fragment.find(field_mark, at + 1)) {
+    const std::size_t from = at + field_mark.size();
+    const std::string name = fragment.substr(from, fragment.find('"', from) - from);
+    const std::string part = fragment.substr(at, fragment.find("</div>", at) - at);
+    if (part.find("<input class=\"value\"") != std::string::npos ||
+        part.find("<select class=\"value\"") != std::string::npos) {
+      found.fields.push_back(name);
+    }
+  }
+  const std::string strip_mark = "<nav class=\"tabs\" data-name=\"";
+  for (std::size_t at = fragment.find(strip_mark); at != std::string::npos;
+       at = fragment.find(strip_mark, at + 1)) {
+    const std::size_t from = at + strip_mark.size();
+    const std::string name = fragment.substr(from, fragment.find('"', from) - from);
+    const std::string part = fragment.substr(at, fragment.find("</nav>", at) - at);
+    int tabs = 0;
+    for (std::size_t tab = part.find("data-tab="); tab != std::string::npos;
+         tab = part.find("data-tab=", tab + 1)) {
+      ++tabs;
+    }
+    found.strips.emplace_back(name, tabs);
+  }
+  return found;
+}
+
+// The entries of a saved set that differ from those of another, one a line
+// ("" when the two files are the same).
+std::string EntriesDiffering(const std::string& first, const std::string& second) {
+  auto entries = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = text.find("<Entry "); at != std::string::npos; at = text.find("<Entry ", at + 1)) {
+      out.push_back(text.substr(at, text.find("/>", at) + 2 - at));
+    }
+    return out;
+  };
+  const std::vector<std::string> a = entries(first);
+  const std::vector<std::string> b = entries(second);
+  std::string diff;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string left = i < a.size() ? a[i] : "(none)";
+    const std::string right = i < b.size() ? b[i] : "(none)";
+    if (left != right) diff += left + " | " + right + "\n";
+  }
+  if (diff.empty() && first != second) diff = "the files differ outside their entries\n";
+  return diff;
+}
+
+class SavedAfterEdits : public LiveFrame {
+ protected:
+  // Saves to `first`, closes the page, loads `first` and saves to `second`;
+  // the data set's state at the first save.
+  std::int32_t SaveLoadSave(const std::string& first, const std::string& second) {
+    Do("/api/frame", {{"action", "save"}, {"file", first}});
+    const std::int32_t state = session_->Context().Parameters().DataSetState();
+    Do("/api/close", {{"tab", "page-1"}});
+    Do("/api/frame", {{"action", "load"}, {"file", first}});
+    Do("/api/frame", {{"action", "save"}, {"file", second}});
+    return state;
+  }
+};
+
+// The user types the tag "ÄÖÜ€", which the field refuses, and saves while it
+// shows; the set loads with the tag's mark and saves again alike.
+TEST_F(SavedAfterEdits, TheRefusedTagKeepsItsMark) {
+  Start("", true);
+  Do("/api/open", {{"function", "12"}});
+  Do("/api/event", {{"tab", "page-1"}, {"control", "ctlIdent.ctlParameter(1)"}, {"kind", "set"},
+                    {"value", "\xC3\x84\xC3\x96\xC3\x9C\xE2\x82\xAC"}});
+  const std::string first = (folder_.Path() / "first.xml").string();
+  const std::string second = (folder_.Path() / "second.xml").string();
+  EXPECT_EQ(SaveLoadSave(first, second), 2);
+  EXPECT_NE(ReadText(first).find("<Entry name=\"UC013/Tag.Flags\" type=\"Long\" value=\"16801792\"/>"),
+            std::string::npos);
+  EXPECT_EQ(EntriesDiffering(ReadText(first), ReadText(second)), "");
+  EXPECT_EQ(session_->Context().Parameters().DataSetState(), 2);
+}
+
+// Thirty sessions of random edits on the offline pages, each in one
+// language: numbers of either locale, words, texts too long or with
+// characters the device cannot take, lists, tabs. Each saved set loads to
+// the same state and saves again to the same file.
+TEST_F(SavedAfterEdits, RandomEditSessionsComeBackAsTheyWent) {
+  const char* const kTexts[] = {"0,7",  "0.7", "2.000", "1.234,5", "2,5", "abc",
+                                "",     "999", "-1",    "1",       "0",   "12,5",
+                                "12.5", "1e3", "\xC3\x84\xC3\x96\xC3\x9C\xE2\x82\xAC", "ABCDEFGHIJ",
+                                "TAG 7", "2"};
+  for (int session = 1; session <= 30; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    app_.reset();
+    session_.reset();
+    std::mt19937 random(static_cast<std::mt19937::result_type>(session));
+    auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    Start("", true);
+    AnswerEveryBox();
+    Do("/api/frame", {{"action", "language"}, {"value", below(2) == 0 ? "de" : "en"}});
+    Do("/api/open", {{"function", "12"}});
+    std::vector<std::string> steps;
+    for (int step = 0; step < 12; ++step) {
+      const FragmentControls controls = ControlsOf(Page("page-1"));
+      std::map<std::string, std::string> event{{"tab", "page-1"}};
+      if (below(4) == 0 || controls.fields.empty()) {
+        const auto& [strip, tabs] = controls.strips.at(below(controls.strips.size()));
+        event.insert({{"control", strip}, {"kind", "tab"}, {"index", std::to_string(1 + below(tabs))}});
+      } else {
+        event.insert({{"control", controls.fields.at(below(controls.fields.size()))},
+                      {"kind", "set"},
+                      {"value", kTexts[below(std::size(kTexts))]}});
+      }
+      steps.push_back(event["control"] + " " + event["kind"] + " " + event["value"] + event["index"]);
+      Post("/api/event", event);
+      session_->Loop().RunFor(1s);
+    }
+    const std::string first = (folder_.Path() / "first.xml").string();
+    const std::string second = (folder_.Path() / "second.xml").string();
+    const std::int32_t state = SaveLoadSave(first, second);
+    std::string trail;
+    for (const std::string& line : steps) trail += line + "\n";
+    EXPECT_EQ(session_->Context().Parameters().DataSetState(), state) << trail;
+    EXPECT_EQ(EntriesDiffering(ReadText(first), ReadText(second)), "") << trail;
+  }
 }
 
 TEST_F(LiveFrame, ASavedDataSetIsLoadedAgainWithNoPageOpen) {
