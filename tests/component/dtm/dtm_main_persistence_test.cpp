@@ -147,9 +147,10 @@ TEST_F(DtmDataSet, MarksSavedBesideTheirValuesLoadBack) {
   EXPECT_EQ(again.Entries(), bag_.Entries());
 }
 
-// A mark stands for what the element says of its value: one a saved value
-// no longer deserves (an eight-character tag) goes on load.
-TEST_F(DtmDataSet, MarkOfAValueThatFitsGoesOnLoad) {
+// An eight-character tag saved with the too-long mark is what the DTM
+// saves while the tag's field shows a refused longer entry: it loads with
+// its mark. The mark goes once either tag changes.
+TEST_F(DtmDataSet, TooLongMarkBesideAFittingTagLoadsBackUntilTheTagChanges) {
   SetUpInstance();
   dtm_->Class_WriteProperties(bag_);
   bag_.WriteProperty("~/Tag", com::Variant("ABCDEFGH"));
@@ -158,6 +159,11 @@ TEST_F(DtmDataSet, MarkOfAValueThatFitsGoesOnLoad) {
   auto loaded = NewDtm();
   loaded->Class_ReadProperties(bag_);
   EXPECT_EQ(Element(*loaded, "UC013/Tag")->TransientValue, com::Variant("ABCDEFGH"));
+  EXPECT_EQ(Element(*loaded, "UC013/Tag")->StatusFlags() & 0xF000, 0x5000);
+  EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 2);
+
+  Element(*loaded, "~/Tag")->TransientValue = com::Variant("ABC");
+  loaded->Context().Parameters().NotifyChanged(Element(*loaded, "~/Tag"), "");
   EXPECT_EQ(Element(*loaded, "UC013/Tag")->StatusFlags() & 0xF000, 0);
   EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 1);
 }

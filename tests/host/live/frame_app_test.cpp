@@ -23,6 +23,7 @@
 #include "platform/loop/clock.h"
 #include "platform/runtime/context.h"
 #include "tests/host/cli/cli_driver.h"
+#include "tests/testing/saved_set_diff.h"
 #include "tests/testing/temp_folder.h"
 
 namespace dtm::testing {
@@ -614,28 +615,6 @@ FragmentControls ControlsOf(const std::string& fragment) {
     found.strips.emplace_back(name, tabs);
   }
   return found;
-}
-
-// The entries of a saved set that differ from those of another, one a line
-// ("" when the two files are the same).
-std::string EntriesDiffering(const std::string& first, const std::string& second) {
-  auto entries = [](const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t at = text.find("<Entry "); at != std::string::npos; at = text.find("<Entry ", at + 1)) {
-      out.push_back(text.substr(at, text.find("/>", at) + 2 - at));
-    }
-    return out;
-  };
-  const std::vector<std::string> a = entries(first);
-  const std::vector<std::string> b = entries(second);
-  std::string diff;
-  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-    const std::string left = i < a.size() ? a[i] : "(none)";
-    const std::string right = i < b.size() ? b[i] : "(none)";
-    if (left != right) diff += left + " | " + right + "\n";
-  }
-  if (diff.empty() && first != second) diff = "the files differ outside their entries\n";
-  return diff;
 }
 
 class SavedAfterEdits : public LiveFrame {
