@@ -514,8 +514,13 @@ std::string clsDataElement::DocumentationDisplay(runtime::DTMContext& context) c
   if (TransientValue.IsNull()) return {};
   const com::Locale& locale = context.Locale();
   if (ValueType == kVtSingle || ValueType == kVtDouble) {
-    std::string text = com::Format(TransientValue,
-                                   ValueFormat.empty() ? kDefaultDocFormat : ValueFormat, locale);
+    // Not-a-number and the infinities have no format: they are documented
+    // in the words the pages show for them.
+    const std::optional<std::string> word = com::NonFiniteWord(TransientValue);
+    std::string text =
+        word ? *word
+             : com::Format(TransientValue, ValueFormat.empty() ? kDefaultDocFormat : ValueFormat,
+                           locale);
     if (nUnit != 0) text += " [" + UnitString(context) + "]";
     return text;
   }

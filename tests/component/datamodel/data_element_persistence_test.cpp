@@ -804,6 +804,13 @@ const DocDisplayCase kDocDisplays[] = {
     {"TextWithListShowsText", kVtText, "", "0:Off", false, 0, Variant("ABC"), "ABC", "ABC"},
     {"BytesAsHex", kVtBytes, "", "", false, 0, Variant(com::ByteArray{0x01, 0xAB}), "01AB", "01AB"},
     {"NullShowsNothing", kVtDouble, "", "", false, 57, Variant::Null(), "", ""},
+    // No format applies to what is no finite number: the pages' words.
+    {"NotANumberWithUnit", kVtSingle, "0.0", "", false, 49,
+     Variant(std::numeric_limits<float>::quiet_NaN()), "NaN [mm]", "NaN [mm]"},
+    {"InfinityOwnFormat", kVtSingle, "0", "", false, 0,
+     Variant(std::numeric_limits<float>::infinity()), "Inf", "Inf"},
+    {"MinusInfinityDefaultFormat", kVtDouble, "", "", false, 57,
+     Variant(-std::numeric_limits<double>::infinity()), "-Inf [%]", "-Inf [%]"},
 };
 
 class DocVariableDisplay : public DocVariable,
