@@ -588,32 +588,36 @@ struct FragmentControls {
   std::vector<std::pair<std::string, int>> strips;
 };
 
+// Each element of `fragment` that `mark` opens (up to its data-name's
+// value), with that name and its text up to `end`.
+void ForEachNamed(const std::string& fragment, const std::string& mark, const std::string& end,
+                  const std::function<void(const std::string&, const std::string&)>& each) {
+  for (std::size_t at = fragment.find(mark); at != std::string::npos;
+       at = fragment.find(mark, at + 1)) {
+    const std::size_t from = at + mark.size();
+    each(fragment.substr(from, fragment.find('"', from) - from),
+         fragment.substr(at, fragment.find(end, at) - at));
+  }
+}
+
 FragmentControls ControlsOf(const std::string& fragment) {
   FragmentControls found;
-  const std::string field_mark = "<div class=\"field\" data-name=\"";
-  for (std::size_t at = fragment.find(field_mark); at != std::string::npos;
-       at = fragment.find(field_mark, at + 1)) {
-    const std::size_t from = at + field_mark.size();
-    const std::string name = fragment.substr(from, fragment.find('"', from) - from);
-    const std::string part = fragment.substr(at, fragment.find("</div>", at) - at);
-    if (part.find("<input class=\"value\"") != std::string::npos ||
-        part.find("<select class=\"value\"") != std::string::npos) {
-      found.fields.push_back(name);
-    }
-  }
-  const std::string strip_mark = "<nav class=\"tabs\" data-name=\"";
-  for (std::size_t at = fragment.find(strip_mark); at != std::string::npos;
-       at = fragment.find(strip_mark, at + 1)) {
-    const std::size_t from = at + strip_mark.size();
-    const std::string name = fragment.substr(from, fragment.find('"', from) - from);
-    const std::string part = fragment.substr(at, fragment.find("</nav>", at) - at);
-    int tabs = 0;
-    for (std::size_t tab = part.find("data-tab="); tab != std::string::npos;
-         tab = part.find("data-tab=", tab + 1)) {
-      ++tabs;
-    }
-    found.strips.emplace_back(name, tabs);
-  }
+  ForEachNamed(fragment, "<div class=\"field\" data-name=\"", "</div>",
+               [&](const std::string& name, const std::string& part) {
+                 if (part.find("<input class=\"value\"") != std::string::npos ||
+                     part.find("<select class=\"value\"") != std::string::npos) {
+                   found.fields.push_back(name);
+                 }
+               });
+  ForEachNamed(fragment, "<nav class=\"tabs\" data-name=\"", "</nav>",
+               [&](const std::string& name, const std::string& part) {
+                 int tabs = 0;
+                 for (std::size_t tab = part.find("data-tab="); tab != std::string::npos;
+                      tab = part.find("data-tab=", tab + 1)) {
+                   ++tabs;
+                 }
+                 found.strips.emplace_back(name, tabs);
+               });
   return found;
 }
 
