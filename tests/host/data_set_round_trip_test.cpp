@@ -46,12 +46,14 @@ TEST(DataSetRoundTrip, EverySetTheDtmTakesComesBackAsItWas) {
   // are refused.
   EXPECT_EQ(taken, (std::set<std::string>{"floats_beyond.xml", "full_upload.xml",
                                           "saved_after_edits_de.xml", "saved_after_edits_en.xml",
-                                          "saved_after_refused_tag.xml"}));
+                                          "saved_after_refused_tag.xml",
+                                          "saved_marked_tag_value.xml"}));
 }
 
 // The sets the frame saved after edits on the pages (refused entries shown
-// red, among them the tag "ÄÖÜ€", each saved with its mark): loaded and
-// saved again, each gives its own file, byte for byte.
+// red, among them the tag "ÄÖÜ€", each saved with its mark beside the value
+// the field kept), and one whose tag is "ÄÖÜ€" itself, marked as a page
+// marks it: loaded and saved again, each gives its own file, byte for byte.
 TEST(DataSetRoundTrip, SetsSavedAfterEditsSaveAgainToTheSameFile) {
   TempFolder folder;
   int sets = 0;
@@ -73,7 +75,7 @@ TEST(DataSetRoundTrip, SetsSavedAfterEditsSaveAgainToTheSameFile) {
               "");
     EXPECT_EQ(instance.Context().Parameters().DataSetState(), 2);
   }
-  EXPECT_EQ(sets, 3);
+  EXPECT_EQ(sets, 4);
 }
 
 TEST(DataSetRoundTrip, NewInstanceComesBackAsItWas) {
