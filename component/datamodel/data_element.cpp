@@ -42,11 +42,6 @@ std::optional<Limits> TypeLimits(std::int32_t value_type) {
   }
 }
 
-bool IsNumericType(std::int32_t value_type) {
-  return (value_type >= kVtUInt8 && value_type <= kVtDouble) || value_type == kVtDecimal ||
-         value_type == kVtEnum;
-}
-
 bool IsDateType(std::int32_t value_type) {
   return value_type >= kVtDate && value_type <= kVtDate13;
 }
@@ -108,6 +103,11 @@ std::int32_t ListKey(const std::string& key) {
 }
 
 }  // namespace
+
+bool IsNumericType(std::int32_t value_type) {
+  return (value_type >= kVtUInt8 && value_type <= kVtDouble) || value_type == kVtDecimal ||
+         value_type == kVtEnum;
+}
 
 bool IsInvalidFloat(const com::Variant& value) {
   if (value.Type() == com::VarType::Single) return !std::isfinite(value.ToSingle());

@@ -61,11 +61,10 @@ constexpr std::int32_t kWriteProtectedClass = 0x300000;
 constexpr std::int32_t kValidity = 0x1000000;
 constexpr std::int32_t kPrivateMask = 0x0F000000;  // validity and three reserved bits
 // What the instance data set keeps of the word: the private bits and Needed
-// (the input error is saved beside them, and taken back only where the
-// element still finds its value in error).
+// (the input error is saved beside them, and taken back as it was saved).
 constexpr std::int32_t kPersistedMask = 0x0F000008;
 // Input error, communication error and response class: a loaded data set
-// starts without them, but for the input errors its values bring.
+// starts without them, but for the input-error marks saved with its values.
 constexpr std::int32_t kClearedOnLoad = 0x00FFF000;
 // The last transaction came back write-protected. The class bits alone
 // tell: a page's own marks (information, communication error) may stand
@@ -253,6 +252,10 @@ class clsDataElement : public com::Object, public IPrivateDataElement {
 };
 
 using DataElement = std::shared_ptr<clsDataElement>;
+
+// The value types that hold a number: the integers, Single and Double,
+// Decimal and the enumeration (not Boolean, dates or texts).
+bool IsNumericType(std::int32_t value_type);
 
 // A Single or Double whose arithmetic fails: not-a-number or infinite.
 // False for every other value.

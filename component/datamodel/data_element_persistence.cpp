@@ -100,6 +100,8 @@ std::string Shown(const com::Variant& value) {
       text = value.ToString();
       if (text.size() > kMaxShown) text = text.substr(0, kMaxShown) + "...";
       text = "\"" + text + "\"";
+    } else if (value.Type() == com::VarType::Boolean) {
+      text = value.ToBoolean() ? "True" : "False";
     } else if (value.IsNumeric() && !value.IsEmpty()) {
       text = com::InvariantNumberText(value);
     } else if (!value.IsObject() && !value.IsNull() && !value.IsEmpty()) {
@@ -132,7 +134,7 @@ std::optional<WholeRange> WholeNumberRange(std::int32_t value_type) {
 
 std::string WholeText(double number) { return std::to_string(static_cast<long long>(number)); }
 
-// A number of the value's own, not one read from a text or a date.
+// A number of the value's own: not a Boolean, a text or a date.
 bool IsNumberSubtype(const com::Variant& value) {
   switch (value.Type()) {
     case com::VarType::Integer:
@@ -140,14 +142,13 @@ bool IsNumberSubtype(const com::Variant& value) {
     case com::VarType::Single:
     case com::VarType::Double:
     case com::VarType::Decimal:
-    case com::VarType::Byte:
-    case com::VarType::Boolean: return true;
+    case com::VarType::Byte: return true;
     default: return false;
   }
 }
 
 std::optional<double> NumberOf(const com::Variant& value) {
-  if (!IsNumberSubtype(value) && !value.IsString()) return std::nullopt;
+  if (!IsNumberSubtype(value)) return std::nullopt;
   try {
     return value.ToDouble();
   } catch (const com::ComError&) {
@@ -185,11 +186,14 @@ std::optional<std::string> ValueFault(const clsDataElement& element, const com::
     }
     return std::nullopt;
   }
+  // Each type takes only what the DTM writes for it: a number for a number
+  // (of another numeric subtype only where it converts without loss), a
+  // text for a text, a date or its text for a date. A Boolean is no number here, so it
+  // never turns into -1 on its way to the device.
   if (const std::optional<WholeRange> range = WholeNumberRange(type)) {
     const std::optional<double> number = NumberOf(value);
-    // Whole-number conversions round half to even, as the reader's do.
-    const double whole = number ? std::nearbyint(*number) : 0;
-    if (!number || !(whole >= range->low && whole <= range->high)) {
+    if (!number || *number != std::trunc(*number) || *number < range->low ||
+        *number > range->high) {
       return " is no whole number from " + WholeText(range->low) + " to " +
              WholeText(range->high);
     }
@@ -200,14 +204,14 @@ std::optional<std::string> ValueFault(const clsDataElement& element, const com::
     const double limit = type == kVtSingle ? std::numeric_limits<float>::max()
                                            : std::numeric_limits<double>::max();
     // Not-a-number and infinities are what a device may have sent.
-    const bool fits = number && (!std::isfinite(*number) ? !value.IsString()
-                                                         : std::fabs(*number) <= limit);
-    if (!fits) return type == kVtSingle ? " is no Single number" : " is no Double number";
+    if (!number || (std::isfinite(*number) && std::fabs(*number) > limit)) {
+      return type == kVtSingle ? " is no Single number" : " is no Double number";
+    }
     return std::nullopt;
   }
   if (type == kVtDecimal) {
     try {
-      if (IsNumberSubtype(value) || value.IsString()) {
+      if (NumberOf(value)) {
         (void)value.ToDecimal();
         return std::nullopt;
       }
@@ -216,27 +220,19 @@ std::optional<std::string> ValueFault(const clsDataElement& element, const com::
     return " is no decimal number";
   }
   if (type == kVtBoolean) {
-    try {
-      if (IsNumberSubtype(value) || value.IsString()) {
-        (void)value.ToBoolean();
-        return std::nullopt;
-      }
-    } catch (const com::ComError&) {
-    }
+    // A Boolean, or the byte the device sends for one.
+    if (value.Type() == com::VarType::Boolean || NumberOf(value)) return std::nullopt;
     return " is no Boolean";
   }
   if (type == kVtDate || type == kVtDate12 || type == kVtDate13) {
-    if (value.IsByteArray() || element.GetTypedValue(value).IsNull()) return " is no date";
+    // A date, or its text as the dictionary gives today's date.
+    const bool date_or_text = value.Type() == com::VarType::Date || value.IsString();
+    if (!date_or_text || element.GetTypedValue(value).IsNull()) return " is no date";
     return std::nullopt;
   }
   if (type == kVtText) {
-    if (value.IsByteArray()) return " is no text";
-    std::string text;
-    try {
-      text = value.ToString();
-    } catch (const com::ComError&) {
-      return " is no text";
-    }
+    if (!value.IsString()) return " is no text";
+    const std::string text = value.ToString();
     const std::size_t characters = com::Utf8Length(text);
     if (length > 0 && characters > static_cast<std::size_t>(length) && !marked) {
       return " has " + std::to_string(characters) + " characters, more than the " +
@@ -317,17 +313,33 @@ DataSetEntriesCheck CheckDataSetEntries(const clsDataElement& element, com::Prop
 
 namespace {
 
-// The input-error mark a loaded value carries: a not-a-number or an
-// infinity is never a value to send, whatever the file says; a value saved
-// with a mark is judged again by the element, so the mark it gets back is
-// the one its value deserves (none for a value that fits after all).
+// The marks the DTM gives a value and saves with it.
+bool IsSavedMark(std::int32_t mark) {
+  return mark == flags::kNotNumeric || mark == flags::kOutOfRange ||
+         mark == flags::kTextTooLong || mark == flags::kInvalidCharacter;
+}
+
+// A not-a-number or an infinity of a float element is never a value to
+// send: it carries the mark of its kind wherever it is saved or loaded.
+std::optional<std::int32_t> NonFiniteMark(const clsDataElement& element,
+                                          const com::Variant& value) {
+  if ((element.ValueType != kVtSingle && element.ValueType != kVtDouble) ||
+      !IsInvalidFloat(value)) {
+    return std::nullopt;
+  }
+  return std::isnan(value.ToDouble()) ? flags::kNotNumeric : flags::kOutOfRange;
+}
+
+// The input-error mark a loaded value carries. A mark the DTM saved comes
+// back as it went, also where the value itself calls for none (the field
+// refused what the user typed and still showed it); any other mark is none
+// the DTM writes, and the element judges the value again.
 std::int32_t LoadedInputError(const clsDataElement& element, const com::Variant& value,
                               std::int32_t stored_flags, runtime::DTMContext& context) {
-  if ((element.ValueType == kVtSingle || element.ValueType == kVtDouble) &&
-      IsInvalidFloat(value)) {
-    return std::isnan(value.ToDouble()) ? flags::kNotNumeric : flags::kOutOfRange;
-  }
-  if ((stored_flags & flags::kInputErrorMask) == 0 || value.IsEmpty()) return 0;
+  if (const std::optional<std::int32_t> mark = NonFiniteMark(element, value)) return *mark;
+  const std::int32_t stored = stored_flags & flags::kInputErrorMask;
+  if (stored == 0 || IsSavedMark(stored)) return stored;
+  if (value.IsEmpty()) return 0;
   try {
     return element.CalcParamErrorFlags(context, value) & flags::kInputErrorMask;
   } catch (const com::ComError&) {
@@ -409,9 +421,12 @@ bool clsDataElement::IPrivateDataElement_WriteToPropBag(com::PropertyBag& bag,
                                 : TransientValue);
     bag.WriteProperty(Name + ".Unit", com::Variant(nUnit));
     // The input-error mark goes with the value it marks, so a value kept
-    // rather than cut loads back as it was saved.
+    // rather than cut loads back as it was saved; a value that is no finite
+    // number goes with the mark it loads with.
+    const std::int32_t mark = NonFiniteMark(*this, TransientValue)
+                                  .value_or(status_word_ & flags::kInputErrorMask);
     bag.WriteProperty(Name + ".Flags",
-                      com::Variant(status_word_ & (flags::kPersistedMask | flags::kInputErrorMask)));
+                      com::Variant((status_word_ & flags::kPersistedMask) | mark));
   } catch (const com::ComError&) {
     return false;
   }
@@ -494,8 +509,13 @@ std::string clsDataElement::DocumentationDisplay(runtime::DTMContext& context) c
   if (TransientValue.IsNull()) return {};
   const com::Locale& locale = context.Locale();
   if (ValueType == kVtSingle || ValueType == kVtDouble) {
-    std::string text = com::Format(TransientValue,
-                                   ValueFormat.empty() ? kDefaultDocFormat : ValueFormat, locale);
+    // Not-a-number and the infinities have no format: they are documented
+    // in the words the pages show for them.
+    const std::optional<std::string> word = com::NonFiniteWord(TransientValue);
+    std::string text =
+        word ? *word
+             : com::Format(TransientValue, ValueFormat.empty() ? kDefaultDocFormat : ValueFormat,
+                           locale);
     if (nUnit != 0) text += " [" + UnitString(context) + "]";
     return text;
   }

@@ -158,11 +158,18 @@ void clsDataModel::IPrivateDataModel_DataSetChanged(runtime::DTMContext& context
   // device commands hold no configuration and get no run. The notices these
   // runs give reach DataChanged, whose counter starts from 0 here.
   const std::vector<DataElementPtr> elements = parameters.Elements();
-  for (const DataElementPtr& element : elements) {
-    if ((element->IPrivateDataElement_ElementMode() & mode::kDeviceCommand) != 0) continue;
-    std::int32_t depth = 1;
-    DataModelHelpers::OnElementChanged(element, parameters, context, depth);
+  m_WholeSetRun = true;
+  try {
+    for (const DataElementPtr& element : elements) {
+      if ((element->IPrivateDataElement_ElementMode() & mode::kDeviceCommand) != 0) continue;
+      std::int32_t depth = 1;
+      DataModelHelpers::OnElementChanged(element, parameters, context, depth);
+    }
+  } catch (...) {
+    m_WholeSetRun = false;
+    throw;
   }
+  m_WholeSetRun = false;
   EvaluateDataSetState(parameters);
   MarkDataChanged(context);
 }

@@ -39,6 +39,11 @@ class clsDataModel : public com::Object, public IPrivateDataModel {
   static std::int32_t DataSetStateByWalk(const runtime::Parameters& parameters);
   const std::shared_ptr<runtime::HartUnits>& HartUnits() const { return m_HartUnits; }
 
+  // True while the rules run over the whole data set (a load, a new
+  // instance): the input errors the set came with stand, and a rule only
+  // adds its own.
+  bool RunningOverWholeSet() const { return m_WholeSetRun; }
+
   // The silent busy-retry window read from "BusyWait".
   std::chrono::seconds BusyWait() const { return m_BusyWait; }
   std::int32_t LanguageId() const { return m_LanguageId; }
@@ -94,6 +99,7 @@ class clsDataModel : public com::Object, public IPrivateDataModel {
   std::uint64_t m_TallyRevision = 0;
 
   std::int32_t m_NestLevel = 0;
+  bool m_WholeSetRun = false;
   std::int32_t m_LanguageId = 0;
   std::shared_ptr<runtime::HartUnits> m_HartUnits;
   std::chrono::seconds m_BusyWait{0};

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "component/datamodel/data_element.h"
+#include "component/datamodel/data_model.h"
 #include "component/datamodel/data_model_helpers.h"
 #include "platform/com/error.h"
 #include "platform/com/variant.h"
@@ -108,15 +109,19 @@ void CopyTransientAndDevice(const clsDataElement& from, clsDataElement& to) {
 // Either tag may bring the fitting one (an edit, or a device read that the
 // mirror passes on), so the device's tag is judged on every change of
 // either. Only the mark of this check goes: another input error of the
-// device's tag (an invalid character) is its own check's business.
+// device's tag (an invalid character) is its own check's business. Over a
+// whole data set the mark stays as the set brought it: beside a fitting tag
+// it is a refused entry's, saved while the field showed it.
 // Answers whether the flags changed.
 bool MarkTagLength(const Run& run, clsDataElement& device_tag) {
   const std::int32_t old_flags = device_tag.StatusFlags();
   const bool too_long = device_tag.CalcParamErrorFlags(run.context, device_tag.TransientValue) ==
                         flags::kTextTooLong;
+  const auto model = std::dynamic_pointer_cast<clsDataModel>(run.parameters.DataModel());
+  const bool whole_set = model && model->RunningOverWholeSet();
   if (too_long) {
     device_tag.SetStatusFlags((old_flags & ~flags::kInputErrorMask) | flags::kTextTooLong);
-  } else if ((old_flags & flags::kInputErrorMask) == flags::kTextTooLong) {
+  } else if ((old_flags & flags::kInputErrorMask) == flags::kTextTooLong && !whole_set) {
     device_tag.SetStatusFlags(old_flags & ~flags::kInputErrorMask);
   }
   return device_tag.StatusFlags() != old_flags;
@@ -150,12 +155,16 @@ void InstanceAddressChanged(const Run& run) {
 }
 
 // The command's result (its status flags) tells whether the device now
-// answers at the new address.
+// answers at the new address. An input error of the address's own (what
+// the user typed, or what a data set brought back) stays unless the command
+// has one of its own: the mirror's echo of a loaded address must not drop it.
 void NewAddressChanged(const Run& run) {
   if (!run.Outermost()) return;
   const auto address = run.Item("~/Address");
   CopyValues(run.element, *address);
-  address->SetStatusFlags(run.element.StatusFlags());
+  std::int32_t word = run.element.StatusFlags();
+  if ((word & flags::kInputErrorMask) == 0) word |= address->StatusFlags() & flags::kInputErrorMask;
+  address->SetStatusFlags(word);
   run.Notify(address);
 }
 

@@ -21,8 +21,10 @@
 namespace dtm {
 namespace {
 
-// The class of a response whose data the element cannot take.
+// The class of a response whose data the element cannot take, and the
+// response code whose command-error text says so.
 constexpr std::int32_t kTooFewDataBytes = 0x500000;
+constexpr std::int32_t kTooFewDataBytesCode = 5;
 
 bool IsGroup(const std::string& name) { return !name.empty() && name.back() == '/'; }
 
@@ -59,6 +61,19 @@ bool SameAtReceivedPrecision(const com::Variant& received, const com::Variant& r
     return static_cast<float>(b) == static_cast<float>(a);
   }
   return a == b;
+}
+
+// The element's text for a response code, else the common one "~/Tag" keeps.
+std::string CommandErrorText(runtime::DTMContext& context, const clsDataElement& element,
+                             std::int32_t response_code) {
+  std::string text = element.GetStrCommandErrorFromIndex(response_code);
+  if (text.empty()) {
+    if (const auto tag =
+            std::dynamic_pointer_cast<clsDataElement>(context.Parameters().Find("~/Tag"))) {
+      text = tag->GetStrCommandErrorFromIndex(response_code);
+    }
+  }
+  return text;
 }
 
 std::shared_ptr<clsDataElement> AsElement(const DataElementPtr& element) {
@@ -399,18 +414,7 @@ void clsDataModel::EvaluateResponse(runtime::DTMContext& context,
     m_FirstBusyTime = {};
   }
 
-  if (result_class != 0) {
-    std::string text = element.GetStrCommandErrorFromIndex(response_code);
-    if (text.empty()) {
-      if (const auto tag = std::dynamic_pointer_cast<clsDataElement>(
-              context.Parameters().Find("~/Tag"))) {
-        text = tag->GetStrCommandErrorFromIndex(response_code);
-      }
-    }
-    element.CmdErr = text;
-  } else {
-    element.CmdErr.clear();
-  }
+  element.CmdErr = result_class != 0 ? CommandErrorText(context, element, response_code) : "";
 
   runtime::ByteBuffer buffer(transaction.ResponseData);
   if (monitor) {
@@ -437,7 +441,11 @@ void clsDataModel::EvaluateResponse(runtime::DTMContext& context,
         const Received received =
             DecodeResponseValue(context, buffer, transaction, target, write);
         if (received == Received::kFailed) {
-          if (result_class == 0) target_class = kTooFewDataBytes;
+          // A reply that lacks the element's bytes brought no value, whatever
+          // its code: a code no class flags still needs its data to count as
+          // read.
+          target_class = kTooFewDataBytes;
+          target.CmdErr = CommandErrorText(context, target, kTooFewDataBytesCode);
         } else {
           ApplyReceived(context, target, received, write, monitor.get());
         }

@@ -18,7 +18,9 @@
 #include "host/render/text_render.h"
 #include "platform/com/error.h"
 #include "platform/controls/collection.h"
+#include "platform/controls/control_path.h"
 #include "platform/controls/dtm_search.h"
+#include "platform/controls/param_site.h"
 #include "platform/controls/web_browser.h"
 #include "platform/forms/controls.h"
 #include "platform/runtime/context.h"
@@ -160,6 +162,16 @@ forms::Control& ControlOf(frame::PageHost& host, const PageStep& step) {
                   exit_status::kUsage};
 }
 
+// A control the user clicks rather than types into: one whose text is its
+// caption (a button, a frame, a box, a label), and a field that runs a
+// command.
+bool TakesNoText(const forms::Control& control) {
+  constexpr std::int32_t kCommandField = 5;
+  if (forms::TakesCaption(control.Kind())) return true;
+  const auto* field = dynamic_cast<const controls::ctlParameter*>(&control);
+  return field && field->ControlType() == kCommandField;
+}
+
 forms::Control& TabStripOf(frame::PageHost& host, const PageStep& step) {
   if (!step.target.empty()) {
     forms::Control& named = ControlOf(host, step);
@@ -244,7 +256,15 @@ void Perform(Session& session, frame::PageHost& host, const PageStep& step,
       return;
     }
     case K::kClick: host.Click(ControlOf(host, step)); break;
-    case K::kSet: host.Type(ControlOf(host, step), step.value); break;
+    case K::kSet: {
+      forms::Control& control = ControlOf(host, step);
+      if (TakesNoText(control)) {
+        throw StepError{controls::PartText(controls::PartOf(control)) + " takes no text: click it",
+                        exit_status::kUsage};
+      }
+      host.Type(control, step.value);
+      break;
+    }
     case K::kKey: host.PressKey(ControlOf(host, step), step.key_code, step.key_ascii); break;
     case K::kTab: {
       forms::Control& strip = TabStripOf(host, step);

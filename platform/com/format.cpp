@@ -247,12 +247,16 @@ std::string InvariantNumberText(const Variant& value, const Locale& locale) {
 }
 
 bool TryParseInvariantNumber(const std::string& text, double& out) {
-  // No grouping mark: "1,5" is no number here, and a NUL never reaches the scan.
+  return TryParseShownNumber(text, Locale::English(), out);
+}
+
+bool TryParseShownNumber(const std::string& text, const Locale& locale, double& out) {
+  // No grouping mark, and a NUL never reaches the scan.
   if (text.find('\0') != std::string::npos) return false;
-  Locale invariant = Locale::English();
-  invariant.group = '\0';
+  Locale ungrouped = locale;
+  ungrouped.group = '\0';
   detail::NumberText number;
-  if (detail::ScanNumber(text, invariant, number) != detail::ParseStatus::kOk) return false;
+  if (detail::ScanNumber(text, ungrouped, number) != detail::ParseStatus::kOk) return false;
   return detail::ToDouble(number, out) == detail::ParseStatus::kOk;
 }
 

@@ -59,4 +59,9 @@ std::optional<std::string> NonFiniteWord(const Variant& value);
 // text (no prefix of it is taken, unlike Val).
 bool TryParseInvariantNumber(const std::string& text, double& out);
 
+// Reads a number as a display in `locale` writes it: as above, with the
+// locale's decimal mark. The displays never group digits, so no grouping
+// mark is taken: "2.000" is no number in German, nor "0,7" in English.
+bool TryParseShownNumber(const std::string& text, const Locale& locale, double& out);
+
 }  // namespace dtm::com

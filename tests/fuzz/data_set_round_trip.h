@@ -13,6 +13,7 @@
 #include "platform/com/error.h"
 #include "platform/com/property_bag.h"
 #include "tests/fuzz/fuzz_instance.h"
+#include "tests/testing/saved_set_diff.h"
 
 namespace dtm::fuzz {
 
@@ -47,7 +48,9 @@ inline std::optional<std::string> DataSetRoundTripFault(FuzzInstance& instance,
   com::MemoryPropertyBag resaved;
   again.Dtm().Class_WriteProperties(resaved);
   frame::FileStorage(file).Save(resaved);
-  if (FileText(file) != first) return "saved again, the set differs:\n" + first + "\n" + FileText(file);
+  if (FileText(file) != first) {
+    return "saved again, the set differs:\n" + testing::EntriesDiffering(first, FileText(file));
+  }
   return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/com/property_bag.h"
 #include "tests/fuzz/data_set_round_trip.h"
 #include "tests/fuzz/fuzz_instance.h"
+#include "tests/testing/saved_set_diff.h"
 #include "tests/testing/temp_folder.h"
 
 namespace dtm::testing {
@@ -43,7 +44,38 @@ TEST(DataSetRoundTrip, EverySetTheDtmTakesComesBackAsItWas) {
   }
   // The sets of this component; the damaged, foreign and unfitting ones
   // are refused.
-  EXPECT_EQ(taken, (std::set<std::string>{"floats_beyond.xml", "full_upload.xml"}));
+  EXPECT_EQ(taken, (std::set<std::string>{"floats_beyond.xml", "full_upload.xml",
+                                          "saved_after_edits_de.xml", "saved_after_edits_en.xml",
+                                          "saved_after_refused_tag.xml",
+                                          "saved_marked_tag_value.xml"}));
+}
+
+// The sets the frame saved after edits on the pages (refused entries shown
+// red, among them the tag "ÄÖÜ€", each saved with its mark beside the value
+// the field kept), and one whose tag is "ÄÖÜ€" itself, marked as a page
+// marks it: loaded and saved again, each gives its own file, byte for byte.
+TEST(DataSetRoundTrip, SetsSavedAfterEditsSaveAgainToTheSameFile) {
+  TempFolder folder;
+  int sets = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("saved_")) continue;
+    SCOPED_TRACE(name);
+    ++sets;
+    fuzz::FuzzInstance instance;
+    com::MemoryPropertyBag bag;
+    frame::FileStorage(entry.path()).Load(bag);
+    instance.Dtm().Class_ReadProperties(bag);
+    ASSERT_TRUE(instance.Environment());
+    com::MemoryPropertyBag saved;
+    instance.Dtm().Class_WriteProperties(saved);
+    frame::FileStorage(folder.Path() / "set.xml").Save(saved);
+    EXPECT_EQ(testing::EntriesDiffering(fuzz::FileText(entry.path()),
+                                        fuzz::FileText(folder.Path() / "set.xml")),
+              "");
+    EXPECT_EQ(instance.Context().Parameters().DataSetState(), 2);
+  }
+  EXPECT_EQ(sets, 4);
 }
 
 TEST(DataSetRoundTrip, NewInstanceComesBackAsItWas) {

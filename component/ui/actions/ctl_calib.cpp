@@ -450,6 +450,11 @@ bool ctlCalib::Check(const std::string& path, bool initialisation) {
   if ((flags & kResultClass) == 0) return true;
   // The page's own marks add bits to the flags: only the class tells.
   if (flags::IsWriteProtected(flags)) {
+    // The action ends here. The end's read of the warnings completes in the
+    // error handler's step, which ends it for good; this step again would
+    // find its element cleared by that read's result walk and read the
+    // status on.
+    m_ActionState = initialisation ? ERROR_HANDLER_INIT : ERROR_HANDLER_NULLPOINT;
     if (initialisation) {
       EndInitAction();
     } else {

@@ -9,6 +9,7 @@
 #include "component/datamodel/data_element.h"
 #include "component/datamodel/data_model.h"
 #include "platform/com/error.h"
+#include "platform/com/format.h"
 #include "platform/com/utf8.h"
 #include "platform/forms/user_control.h"
 #include "platform/runtime/context.h"
@@ -317,7 +318,14 @@ com::Variant clsParamLink::ControlValue() const {
     const std::string text = shown.IsEmpty() || shown.IsNull() ? std::string() : shown.ToString();
     return BitStringToValue(text, m_Element->ValueType, m_Element->ValueTypeLength);
   }
-  // What the user typed is read in the user's locale: "0,7" is 0.7 in German.
+  // What the user typed is read in the user's locale: "0,7" is 0.7 in
+  // German. A number counts only as that locale writes it, so "2.000" in
+  // German and "0,7" in English are not numeric rather than 2 and 7.
+  double ignored = 0;
+  if (shown.IsString() && IsNumericType(m_Element->ValueType) &&
+      !com::TryParseShownNumber(shown.ToString(), m_Context->Locale(), ignored)) {
+    return com::Variant::Null();
+  }
   return m_Element->GetTypedValue(shown, m_Context->Locale());
 }
 

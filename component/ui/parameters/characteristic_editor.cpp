@@ -4,6 +4,7 @@
 
 #include "component/interfaces/private.h"
 #include "platform/com/error.h"
+#include "platform/com/format.h"
 #include "platform/runtime/context.h"
 #include "platform/runtime/dictionary.h"
 #include "platform/runtime/parameters.h"
@@ -105,8 +106,11 @@ void CharacteristicEditor::txtParY_GotFocus() {
 CharacteristicEditor::Entry CharacteristicEditor::CheckEntry(runtime::DTMContext& context,
                                                              const forms::TextBox& box,
                                                              float& value) const {
+  // A number only as the page's locale writes it: no grouping, no other mark.
+  double number = 0;
+  if (!com::TryParseShownNumber(box.Text(), context.Locale(), number)) return Entry::kWrongType;
   try {
-    value = com::Variant(box.Text()).ToSingle(context.Locale());
+    value = com::Variant(number).ToSingle();
   } catch (const com::ComError&) {
     return Entry::kWrongType;
   }

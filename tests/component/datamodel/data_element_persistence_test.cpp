@@ -317,6 +317,37 @@ const EntryCheckCase kEntryChecks[] = {
      "entry XX130Tr1/Par2: String \"maybe\" is no Boolean"},
     {"DecimalFromText", kVtDecimal, -1, "", Variant("1/2"),
      "entry XX130Tr1/Par2: String \"1/2\" is no decimal number"},
+    // What the DTM never writes for a type is refused; a number of another
+    // subtype is taken where it converts without loss.
+    {"BooleanInASingle", kVtSingle, -1, "", Variant(true),
+     "entry XX130Tr1/Par2: Boolean True is no Single number"},
+    {"BooleanInAByte", kVtUInt8, -1, "", Variant(false),
+     "entry XX130Tr1/Par2: Boolean False is no whole number from 0 to 255"},
+    {"BooleanInADecimal", kVtDecimal, -1, "", Variant(true),
+     "entry XX130Tr1/Par2: Boolean True is no decimal number"},
+    {"NumberTextInADouble", kVtDouble, -1, "", Variant("1.5"),
+     "entry XX130Tr1/Par2: String \"1.5\" is no Double number"},
+    {"NumberTextInALong", kVtInt32, -1, "", Variant("7"),
+     "entry XX130Tr1/Par2: String \"7\" is no whole number from -2147483648 to 2147483647"},
+    {"LongAsText", kVtText, -1, "", Long(42), "entry XX130Tr1/Par2: Long 42 is no text"},
+    {"DecimalAsText", kVtText, -1, "", Variant(com::Decimal::Parse("1.5")),
+     "entry XX130Tr1/Par2: Decimal 1.5 is no text"},
+    {"NumberAsDate", kVtDate, -1, "", Variant(45000.0),
+     "entry XX130Tr1/Par2: Double 45000 is no date"},
+    {"WordInABoolean", kVtBoolean, -1, "", Variant("True"),
+     "entry XX130Tr1/Par2: String \"True\" is no Boolean"},
+    {"DevicesByteInABoolean", kVtBoolean, -1, "", Byte(1), ""},
+    {"WholeDoubleInAByte", kVtUInt8, -1, "", Variant(3.0), ""},
+    {"FractionInAByte", kVtUInt8, -1, "", Variant(2.5),
+     "entry XX130Tr1/Par2: Double 2.5 is no whole number from 0 to 255"},
+    {"SingleFractionInALong", kVtInt32, -1, "", Variant(0.5f),
+     "entry XX130Tr1/Par2: Single 0.5 is no whole number from -2147483648 to 2147483647"},
+    {"FractionInAnEnumeration", kVtEnum, -1, "", Variant(1.25),
+     "entry XX130Tr1/Par2: Double 1.25 is no whole number from 0 to 4294967295"},
+    {"LongInASingle", kVtSingle, -1, "", Long(48210), ""},
+    {"DoubleInASingle", kVtSingle, -1, "", Variant(12.35), ""},
+    {"DoubleBeyondASingle", kVtSingle, -1, "", Variant(1e300),
+     "entry XX130Tr1/Par2: Double 1E+300 is no Single number"},
     {"UnitTextTheTableKnows", kVtDouble, -1, ".Unit", Variant("bar"), ""},
     {"UnitTextTheTableDoesNotKnow", kVtDouble, -1, ".Unit", Variant("furlong"),
      "entry XX130Tr1/Par2.Unit: String \"furlong\" is no known unit"},
@@ -365,6 +396,69 @@ TEST_F(PropertyBagRead, OverlongTextIsTakenWithItsMarkOnly) {
             "entry XX130Tr1/Par2: String \"ABCDEFGHIJ\" has 10 characters, more than the 8 of "
             "the element");
 }
+
+// Every input-error mark the DTM saves comes back with its value, also
+// where the value itself calls for none (the field refused what the user
+// typed and kept its value), and a second save writes the same entries.
+struct SavedMarkCase {
+  const char* name;
+  std::int32_t value_type;
+  std::int32_t length;
+  Variant value;
+  std::int32_t flags;        // the word in memory
+  std::int32_t saved_flags;  // as saved: validity and the mark
+};
+
+void PrintTo(const SavedMarkCase& c, std::ostream* os) { *os << c.name; }
+
+const SavedMarkCase kSavedMarks[] = {
+    {"NotNumericBesideAFittingValue", kVtDouble, -1, Variant(1.5), 0x1002000, 0x1002000},
+    {"NotNumericBesideNoValue", kVtDouble, -1, Variant(), 0x1002000, 0x1002000},
+    {"OutOfRange", kVtSingle, -1, Variant(250.0f), 0x1004000, 0x1004000},
+    {"TextTooLong", kVtText, 8, Variant("ABCDEFGHIJ"), 0x1005000, 0x1005000},
+    {"InvalidCharacters", kVtText, 8, Variant("\xC3\x84\xC3\x96\xC3\x9C\xE2\x82\xAC"),  // "ÄÖÜ€"
+     0x1006000, 0x1006000},
+    {"InvalidCharacterBesideAFittingText", kVtText, 8, Variant("4625_1"), 0x1006000, 0x1006000},
+    // A float that is no finite number, as a device sent it unmarked, is
+    // saved with the mark it loads with.
+    {"NotANumberFromTheDevice", kVtSingle, -1, Variant(std::numeric_limits<float>::quiet_NaN()),
+     0x1000000, 0x1002000},
+};
+
+class SavedMark : public ElementFixture, public ::testing::WithParamInterface<SavedMarkCase> {
+ protected:
+  static void Shape(clsDataElement& element, const SavedMarkCase& c) {
+    element.Name = kPath;
+    element.ElementMode = mode::kStored;
+    element.ValueType = c.value_type;
+    element.ValueTypeLength = c.length;
+    element.InitialValue = Variant("initial");
+  }
+};
+
+TEST_P(SavedMark, LoadsBackWithItsValueAndSavesAlike) {
+  const SavedMarkCase& c = GetParam();
+  Shape(element_, c);
+  element_.TransientValue = c.value;
+  element_.SetRawStatusFlags(c.flags);
+  com::MemoryPropertyBag saved;
+  ASSERT_TRUE(element_.IPrivateDataElement_WriteToPropBag(saved, Variant()));
+  EXPECT_EQ(saved.ReadProperty(std::string(kPath) + ".Flags", Variant()), Long(c.saved_flags));
+  EXPECT_EQ(CheckDataSetEntries(element_, saved, Context()).fault, std::nullopt);
+
+  clsDataElement read;
+  Shape(read, c);
+  ASSERT_TRUE(read.IPrivateDataElement_ReadFromPropBag(saved, Context()));
+  EXPECT_EQ(Show(read.TransientValue), Show(c.value));
+  EXPECT_EQ(read.StatusFlags() & 0xF000, c.saved_flags & 0xF000);
+
+  com::MemoryPropertyBag again;
+  ASSERT_TRUE(read.IPrivateDataElement_WriteToPropBag(again, Variant()));
+  EXPECT_EQ(Show(again.ReadProperty(kPath, Variant())), Show(saved.ReadProperty(kPath, Variant())));
+  EXPECT_EQ(again.ReadProperty(std::string(kPath) + ".Flags", Variant()), Long(c.saved_flags));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SavedMark, ::testing::ValuesIn(kSavedMarks), RowName());
 
 TEST_F(PropertyBagRead, CheckSeesNoEntriesOfAnElementOutsideTheDataSet) {
   bag_.WriteProperty(kPath, Variant("hello"));
@@ -715,6 +809,13 @@ const DocDisplayCase kDocDisplays[] = {
     {"TextWithListShowsText", kVtText, "", "0:Off", false, 0, Variant("ABC"), "ABC", "ABC"},
     {"BytesAsHex", kVtBytes, "", "", false, 0, Variant(com::ByteArray{0x01, 0xAB}), "01AB", "01AB"},
     {"NullShowsNothing", kVtDouble, "", "", false, 57, Variant::Null(), "", ""},
+    // No format applies to what is no finite number: the pages' words.
+    {"NotANumberWithUnit", kVtSingle, "0.0", "", false, 49,
+     Variant(std::numeric_limits<float>::quiet_NaN()), "NaN [mm]", "NaN [mm]"},
+    {"InfinityOwnFormat", kVtSingle, "0", "", false, 0,
+     Variant(std::numeric_limits<float>::infinity()), "Inf", "Inf"},
+    {"MinusInfinityDefaultFormat", kVtDouble, "", "", false, 57,
+     Variant(-std::numeric_limits<double>::infinity()), "-Inf [%]", "-Inf [%]"},
 };
 
 class DocVariableDisplay : public DocVariable,

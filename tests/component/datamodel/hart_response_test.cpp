@@ -546,6 +546,94 @@ TEST_P(CodeResponse, StatusLineShowsCodeAndDeviceStatus) {
 INSTANTIATE_TEST_SUITE_P(Table, CodeResponse, ::testing::ValuesIn(kCodeCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// ---- Every response code, with the element's bytes and without them ----------------
+
+// Runs of codes that share their outcome: the class the element gets from a
+// reply that carries its value and from one that carries no data, and
+// whether the carried value is taken. Busy (32) is retried instead (see the
+// busy series).
+struct CodeRun {
+  std::uint8_t first, last;
+  std::int32_t with_data;
+  std::int32_t without_data;
+  bool decoded;
+};
+
+const CodeRun kCodeRuns[] = {
+    {1, 1, 0xF00000, 0x500000, true},       {2, 4, 0x400000, 0x400000, false},
+    {5, 5, 0x500000, 0x500000, false},      {6, 6, 0x600000, 0x600000, false},
+    {7, 7, 0x300000, 0x300000, false},      {8, 15, 0x700000, 0x700000, false},
+    {16, 16, 0x300000, 0x300000, false},    {17, 31, 0xF00000, 0x500000, true},
+    {33, 63, 0xF00000, 0x500000, true},     {64, 64, 0x100000, 0x100000, false},
+    {65, 127, 0xF00000, 0x500000, true},
+};
+
+TEST_F(ProbeResponse, NoCodeWithoutDataReadsTheElement) {
+  ASSERT_TRUE(dtm_->IDtm_SetLanguage(1033));
+  clsDataElement& element = Probe();
+  int codes = 0;
+  for (const CodeRun& run : kCodeRuns) {
+    for (int code = run.first; code <= run.last; ++code, ++codes) {
+      SCOPED_TRACE(code);
+      element.TransientValue = "before";
+      element.DeviceValue = "device";
+      element.PersistentValue = "stored";
+      ASSERT_TRUE(Respond("T/Probe", false, code, std::nullopt));
+      EXPECT_EQ(element.StatusFlags() & kAnswerBits, run.without_data);
+      EXPECT_EQ(element.TransientValue, com::Variant("before"));
+      EXPECT_EQ(element.DeviceValue, com::Variant("device"));
+      EXPECT_EQ(element.PersistentValue, com::Variant("stored"));
+      if (run.decoded) {
+        EXPECT_EQ(element.CmdErr, "Too few data bytes received");
+      }
+
+      ASSERT_TRUE(Respond("T/Probe", false, code, Bytes{0x07, 0x01}));
+      EXPECT_EQ(element.StatusFlags() & kAnswerBits, run.with_data);
+      EXPECT_EQ(element.TransientValue,
+                run.decoded ? com::Variant(std::uint8_t{1}) : com::Variant("before"));
+    }
+  }
+  EXPECT_EQ(codes, 126);  // 1 to 127 but busy
+}
+
+// What the runtime makes of each reply: a value that did not come is
+// refused, one that came under a code no class flags is accepted.
+TEST_F(ProbeResponse, TheRuntimeAcceptsOnlyAReadValue) {
+  Probe();
+  std::uint8_t code = 0;
+  bool with_data = false;
+  ConnectDevice([&](const runtime::HartRequest& request) {
+    return Reply(request.command, code, with_data ? Bytes{0x07, 0x01} : Bytes{});
+  });
+  for (const CodeRun& run : kCodeRuns) {
+    for (int c = run.first; c <= run.last; ++c) {
+      SCOPED_TRACE(c);
+      code = static_cast<std::uint8_t>(c);
+      for (const bool data : {false, true}) {
+        with_data = data;
+        Transfer("T/Probe", false);
+        const auto results = Context().CommMan().GetResults("transfer");
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].Outcome, data && run.decoded ? runtime::ResultOutcome::kAccepted
+                                                          : runtime::ResultOutcome::kRefused)
+            << (data ? "with data" : "without data");
+      }
+    }
+  }
+}
+
+// A group's members: each keeps its value and is refused.
+TEST_F(ProbeResponse, AGroupReplyWithoutDataReadsNoMember) {
+  for (const char* path : {"UC013/Tag", "UC013/Descr"}) Element(path).TransientValue = "kept";
+  ASSERT_TRUE(Respond("UC013/", false, 40, std::nullopt));
+  for (const char* path : {"UC013/Tag", "UC013/Descr", "UC013/Date"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Element(path).StatusFlags() & kAnswerBits, 0x500000);
+  }
+  EXPECT_EQ(Element("UC013/Tag").TransientValue, com::Variant("kept"));
+  EXPECT_EQ(Element("UC013/Descr").TransientValue, com::Variant("kept"));
+}
+
 // ---- Command error texts ------------------------------------------------------
 
 class CommandErrors : public HartFixture {

@@ -119,9 +119,38 @@ TEST_F(DtmDataSet, TenCharacterInstanceTagLoadsBackWithItsMark) {
   EXPECT_EQ(again.Entries(), bag_.Entries());
 }
 
-// A mark stands for what the element says of its value: one a saved value
-// no longer deserves (an eight-character tag) goes on load.
-TEST_F(DtmDataSet, MarkOfAValueThatFitsGoesOnLoad) {
+// The marks a page leaves beside a value it refused a typed text for, saved
+// while the field showed it, come back through the rules that run on a load
+// (the polling address's mirror among them), and the set saves again alike.
+TEST_F(DtmDataSet, MarksSavedBesideTheirValuesLoadBack) {
+  struct Case {
+    const char* path;
+    std::int32_t mark;
+  };
+  const Case cases[] = {{"~/Address", 0x2000},    {"UC013/Tag", 0x6000}, {"UC013/Date", 0x2000},
+                        {"SC128Tr3/Par4", 0x4000}, {"SC138T1", 0x6000},  {"SC130Tr2/Par1", 0x2000}};
+  SetUpInstance();
+  for (const Case& c : cases) {
+    const auto element = Element(*dtm_, c.path);
+    element->SetStatusFlags(element->StatusFlags() | c.mark);
+  }
+  dtm_->Class_WriteProperties(bag_);
+  auto loaded = NewDtm();
+  loaded->Class_ReadProperties(bag_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Element(*loaded, c.path)->StatusFlags() & 0xF000, c.mark);
+  }
+  EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 2);
+  com::MemoryPropertyBag again;
+  loaded->Class_WriteProperties(again);
+  EXPECT_EQ(again.Entries(), bag_.Entries());
+}
+
+// An eight-character tag saved with the too-long mark is what the DTM
+// saves while the tag's field shows a refused longer entry: it loads with
+// its mark. The mark goes once either tag changes.
+TEST_F(DtmDataSet, TooLongMarkBesideAFittingTagLoadsBackUntilTheTagChanges) {
   SetUpInstance();
   dtm_->Class_WriteProperties(bag_);
   bag_.WriteProperty("~/Tag", com::Variant("ABCDEFGH"));
@@ -130,6 +159,11 @@ TEST_F(DtmDataSet, MarkOfAValueThatFitsGoesOnLoad) {
   auto loaded = NewDtm();
   loaded->Class_ReadProperties(bag_);
   EXPECT_EQ(Element(*loaded, "UC013/Tag")->TransientValue, com::Variant("ABCDEFGH"));
+  EXPECT_EQ(Element(*loaded, "UC013/Tag")->StatusFlags() & 0xF000, 0x5000);
+  EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 2);
+
+  Element(*loaded, "~/Tag")->TransientValue = com::Variant("ABC");
+  loaded->Context().Parameters().NotifyChanged(Element(*loaded, "~/Tag"), "");
   EXPECT_EQ(Element(*loaded, "UC013/Tag")->StatusFlags() & 0xF000, 0);
   EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 1);
 }
@@ -225,6 +259,22 @@ const RefusedBagCase kRefusedBags[] = {
     {"ByteAsText",
      [](com::MemoryPropertyBag& bag) { bag.WriteProperty("SC130Tr1/Par2", com::Variant("hello")); },
      "set.xml: entry SC130Tr1/Par2: String \"hello\" is no whole number from 0 to 255"},
+    // A value of a type the DTM never writes for its element: a Boolean would
+    // go to the device as -1, a text would be read as a number.
+    {"BooleanInASingle",
+     [](com::MemoryPropertyBag& bag) { bag.WriteProperty("SC128Tr2/Par2", com::Variant(true)); },
+     "set.xml: entry SC128Tr2/Par2: Boolean True is no Single number"},
+    {"TextInASingle",
+     [](com::MemoryPropertyBag& bag) { bag.WriteProperty("SC128Tr2/Par2", com::Variant("15.0")); },
+     "set.xml: entry SC128Tr2/Par2: String \"15.0\" is no Single number"},
+    {"NumberAsAText",
+     [](com::MemoryPropertyBag& bag) {
+       bag.WriteProperty("UC013/Descr", com::Variant(std::int32_t{42}));
+     },
+     "set.xml: entry UC013/Descr: Long 42 is no text"},
+    {"FractionInAByte",
+     [](com::MemoryPropertyBag& bag) { bag.WriteProperty("SC130Tr1/Par2", com::Variant(1.5)); },
+     "set.xml: entry SC130Tr1/Par2: Double 1.5 is no whole number from 0 to 255"},
     {"TagTooLongForTheDevice",
      [](com::MemoryPropertyBag& bag) { bag.WriteProperty("UC013/Tag", com::Variant("TOOLONGTAG")); },
      "set.xml: entry UC013/Tag: String \"TOOLONGTAG\" has 10 characters, more than the 8 of the "

@@ -19,7 +19,8 @@ constexpr const char* kTsvHeader = "path\tlabel\tvalue\tunit\tstatus";
 // Files the cases name: {folder} the test's own folder, {set} a data set
 // saved from the default device, {protected} a write-protected device,
 // {foreign} a device of another manufacturer, {damaged} a profile with a
-// bad tag.
+// bad tag, {code40} a device whose first answer to command 13 is code 40
+// without data.
 class Vd4625 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -31,6 +32,9 @@ class Vd4625 : public ::testing::Test {
               "  <Identity manufacturerCode=\"38\" deviceTypeCode=\"12\"/>\n</DeviceProfile>\n");
     WriteText(shared_->Path() / "damaged.xml",
               "<DeviceProfile version=\"1\">\n  <Tag>abc</Tag>\n</DeviceProfile>\n");
+    WriteText(shared_->Path() / "code40.xml",
+              "<DeviceProfile version=\"1\">\n  <Script><Fault at=\"0s\" kind=\"responseCode\" "
+              "command=\"13\" code=\"40\" replies=\"1\"/></Script>\n</DeviceProfile>\n");
     const CliRun saved =
         RunCli({"upload", "--save", (shared_->Path() / "set.xml").string()}, *shared_);
     ASSERT_EQ(saved.status, status::kOk) << saved.err;
@@ -47,6 +51,7 @@ class Vd4625 : public ::testing::Test {
         {"{protected}", (shared_->Path() / "protected.xml").string()},
         {"{foreign}", (shared_->Path() / "foreign.xml").string()},
         {"{damaged}", (shared_->Path() / "damaged.xml").string()},
+        {"{code40}", (shared_->Path() / "code40.xml").string()},
         {"{source}", SourceDir().string()}};
     for (const auto& [name, value] : names) {
       for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name)) {
@@ -150,6 +155,14 @@ const Case kCases[] = {
      {"UC000/ManuId\tManufacturer\t165 (VELDAR)\t\tok",
       "SC128Tr1/Par1\tRated angle\t\t°\tnot answered"},
      {"2 transactions, 1 value read, 0 refused, 1 not answered\n"}},
+    {"read of a group answered without its data",
+     {"read", "UC013/", "--device-profile", "{code40}", "--format", "tsv"},
+     Fault::kNone,
+     status::kIncomplete,
+     {"UC013/Tag\tTag\t\t\trefused: Too few data bytes received",
+      "UC013/Descr\tDescriptor\t\t\trefused: Too few data bytes received",
+      "UC013/Date\tDate\t\t\trefused: Too few data bytes received"},
+     {"1 transaction, 0 values read, 3 refused, 0 not answered\n"}},
     {"read of an unknown element is a usage error",
      {"read", "NoSuchPath"},
      Fault::kNone,
@@ -184,6 +197,17 @@ const Case kCases[] = {
      {"37 transactions, 142 values read, 0 refused, 0 not answered"},
      {"vd4625: cannot write {folder}/missing/set.xml: No such file or directory\n"},
      {"error 75"}},
+    {"upload answered once without data saves nothing",
+     {"upload", "--save", "{folder}/up.xml", "--device-profile", "{code40}", "--format", "tsv"},
+     Fault::kNone,
+     status::kIncomplete,
+     {"UC013/Tag\tTag\t\t\trefused: Too few data bytes received",
+      "UC013/Descr\tDescriptor\t\t\trefused: Too few data bytes received",
+      "UC013/Date\tDate\t\t\trefused: Too few data bytes received"},
+     {"37 transactions, 139 values read, 3 refused, 0 not answered\n",
+      "vd4625: the upload did not succeed; {folder}/up.xml was not written (--save-anyway writes "
+      "it all the same)\n"},
+     {"data set saved"}},
     {"--verbose shows the error's number and source",
      {"upload", "--save", "{folder}/missing/set.xml", "--verbose"},
      Fault::kNone,

@@ -106,17 +106,30 @@ TEST_F(ParameterPages, ATagWriteSendsTheDescriptorAndDateTheDeviceHolds) {
   EXPECT_TRUE(run.err.ends_with(kReleased));
 }
 
+// A refusal, and a code no class flags that comes without the tag's bytes:
+// neither reads the tag.
 TEST_F(ParameterPages, ARefusedTagReadMarksTheTagFieldAndEndsWithStatus3) {
-  const std::filesystem::path profile = folder_.Path() / "refuses13.xml";
-  std::ofstream(profile) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DeviceProfile version=\"1\">\n"
-                            "  <Script><Fault at=\"0s\" kind=\"responseCode\" command=\"13\" code=\"2\" "
-                            "replies=\"1000\"/></Script>\n</DeviceProfile>\n";
-  const CliRun run = Run({"page", "7", "--device-profile", profile.string()});
-  EXPECT_EQ(run.status, status::kIncomplete);
-  EXPECT_EQ(FieldLine(run.out, "ctlParameter(0)"), "  Field ctlParameter(0) \"Tag\": 4625_1 [CommErr]");
-  EXPECT_EQ(FieldLine(run.out, "ctlParameter(13)"),
-            "  Field ctlParameter(13) \"KP_Y1 supply air\": 1.2 [OnlineValue]");
-  EXPECT_EQ(run.err, kReleased);
+  struct Case {
+    const char* name;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"InvalidSelection", "command=\"13\" code=\"2\" replies=\"1000\""},
+      {"Code40WithoutData", "command=\"13\" code=\"40\" replies=\"1\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path profile = folder_.Path() / "refuses13.xml";
+    std::ofstream(profile) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DeviceProfile version=\"1\">\n"
+                              "  <Script><Fault at=\"0s\" kind=\"responseCode\" "
+                           << c.fault << "/></Script>\n</DeviceProfile>\n";
+    const CliRun run = Run({"page", "7", "--device-profile", profile.string()});
+    EXPECT_EQ(run.status, status::kIncomplete);
+    EXPECT_EQ(FieldLine(run.out, "ctlParameter(0)"), "  Field ctlParameter(0) \"Tag\": 4625_1 [CommErr]");
+    EXPECT_EQ(FieldLine(run.out, "ctlParameter(13)"),
+              "  Field ctlParameter(13) \"KP_Y1 supply air\": 1.2 [OnlineValue]");
+    EXPECT_EQ(run.err, kReleased);
+  }
 }
 
 TEST_F(ParameterPages, AWriteTheDeviceRefusesIsToldAndLeavesItsFieldMarked) {

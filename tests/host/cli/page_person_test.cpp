@@ -64,6 +64,15 @@ const FieldCase kFieldCases[] = {
     {"EnglishDecimalPoint", "en", "0.7", "  Field ctlParameter(41) \"Dead band\": 0.7 % [OnlineValue]",
      "cmd=129 data=16 3F 33 33 33"},
     {"EnglishWordRefused", "en", "abc", "  Field ctlParameter(41) \"Dead band\": abc % [InputErr]", ""},
+    // The fields never group digits: a grouping mark or the other
+    // language's decimal mark makes no number.
+    {"EnglishCommaRefused", "en", "0,7", "  Field ctlParameter(41) \"Dead band\": 0,7 % [InputErr]", ""},
+    {"EnglishCommaBetweenDigitsRefused", "en", "2,5",
+     "  Field ctlParameter(41) \"Dead band\": 2,5 % [InputErr]", ""},
+    {"GermanPointRefused", "de", "2.000", "  Field ctlParameter(41) \"Tote Zone\": 2.000 % [InputErr]",
+     ""},
+    {"GermanGroupedRefused", "de", "1.234,5",
+     "  Field ctlParameter(41) \"Tote Zone\": 1.234,5 % [InputErr]", ""},
 };
 
 class TypedNumber : public PersonOnPage, public ::testing::WithParamInterface<FieldCase> {};
@@ -111,6 +120,8 @@ const EditorCase kEditorCases[] = {
     {"GermanWordRefused", "de", "abc", "  Label lblParY \"y0\""},
     {"EnglishPointTaken", "en", "12.5", "  Label lblParY \"y1\""},
     {"EnglishCommaRefused", "en", "12,5", "  Label lblParY \"y0\""},
+    {"GermanPointInASmallNumberRefused", "de", "1.5", "  Label lblParY \"y0\""},
+    {"EnglishCommaInASmallNumberRefused", "en", "1,5", "  Label lblParY \"y0\""},
 };
 
 class EditorEntry : public PersonOnPage, public ::testing::WithParamInterface<EditorCase> {};
@@ -156,6 +167,30 @@ TEST_F(PersonOnPage, LockedTextBoxTakesNoTyping) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             std::string("vd4625 page: step 'set txtParY=5': txtParY is locked\n") + kReleased);
+}
+
+// A control the user clicks takes no text: a button, a frame, a command field.
+TEST_F(PersonOnPage, SetOnAControlWithoutTextIsAUsageError) {
+  struct Case {
+    const char* name;
+    const char* page;
+    const char* control;
+    const char* released;
+  };
+  const Case cases[] = {
+      {"Button", "2", "cmdNext", kReleased},
+      {"Frame", "7", "frmRange", kReleasedAfterChange},
+      {"CommandField", "8", "ctlParameter(1)", kReleasedAfterChange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string step = std::string("set ") + c.control + "=5";
+    const CliRun run = Run({"page", c.page, "--do", step});
+    EXPECT_EQ(run.status, status::kUsage);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vd4625 page: step '" + step + "': " + c.control +
+                           " takes no text: click it\n" + c.released);
+  }
 }
 
 // Whatever time passes between typing and Write, the mode typed is written.

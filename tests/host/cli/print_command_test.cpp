@@ -73,6 +73,33 @@ TEST_F(PrintCommand, TheDocumentCommandGivesTheSameHtmlWithoutThePage) {
   EXPECT_EQ(ReadText(File("doc.html")), ReadText(File("page.html")));
 }
 
+// A set holding values that are no finite numbers is documented with the
+// words the pages show for them, in either language, and no error text.
+TEST_F(PrintCommand, NonFiniteValuesAreDocumentedInThePagesWords) {
+  const std::string set = File("nonfinite.xml");
+  WriteText(set,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PropertyBag version=\"1\" "
+            "library=\"VD4625FDT\" deviceType=\"165/70\" format=\"1\">"
+            "<Entry name=\"SC128Tr2/Par1\" type=\"Single\" value=\"nan\"/>"
+            "<Entry name=\"SC128Tr13/Par2\" type=\"Single\" value=\"inf\"/>"
+            "<Entry name=\"SC136/TotTravel\" type=\"Single\" value=\"-inf\"/></PropertyBag>\n");
+  for (const char* lang : {"en", "de"}) {
+    SCOPED_TRACE(lang);
+    const std::string html = File(std::string("page_") + lang + ".html");
+    const CliRun page = Run({"page", "13", "--lang", lang, "--load", set, "--html", html});
+    EXPECT_EQ(page.status, status::kOk);
+    EXPECT_EQ(page.err, kReleased);
+    EXPECT_EQ(Matches(ReadText(html), "<td class=\"value\">(NaN|-?Inf)</td>"),
+              (std::vector<std::string>{"Inf", "NaN", "-Inf"}));
+
+    const CliRun document = Run({"document", "--lang", lang, "--load", set});
+    EXPECT_EQ(document.status, status::kOk);
+    EXPECT_EQ(document.err, kReleased);
+    EXPECT_EQ(Matches(document.out, "fdt:display=\"((NaN|-?Inf)[^\"]*)\""),
+              (std::vector<std::string>{"Inf", "NaN [mm]"}));
+  }
+}
+
 TEST_F(PrintCommand, WithoutABrowserTheButtonsSayWhatTheyCannotDo) {
   struct Case {
     const char* button;

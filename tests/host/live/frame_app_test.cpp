@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/loop/clock.h"
 #include "platform/runtime/context.h"
 #include "tests/host/cli/cli_driver.h"
+#include "tests/testing/saved_set_diff.h"
 #include "tests/testing/temp_folder.h"
 
 namespace dtm::testing {
@@ -577,6 +579,123 @@ TEST_F(LiveFrame, TheLoadTellsTheFileOrWhyNot) {
       << State();
 }
 
+// ---- what the frame saves after edits comes back the same ----------------------------------
+
+// The editable fields of a page fragment (an input or a list), and its tab
+// strips with their tab counts, by their names.
+struct FragmentControls {
+  std::vector<std::string> fields;
+  std::vector<std::pair<std::string, int>> strips;
+};
+
+// Each element of `fragment` that `mark` opens (up to its data-name's
+// value), with that name and its text up to `end`.
+void ForEachNamed(const std::string& fragment, const std::string& mark, const std::string& end,
+                  const std::function<void(const std::string&, const std::string&)>& each) {
+  for (std::size_t at = fragment.find(mark); at != std::string::npos;
+       at = fragment.find(mark, at + 1)) {
+    const std::size_t from = at + mark.size();
+    each(fragment.substr(from, fragment.find('"', from) - from),
+         fragment.substr(at, fragment.find(end, at) - at));
+  }
+}
+
+FragmentControls ControlsOf(const std::string& fragment) {
+  FragmentControls found;
+  ForEachNamed(fragment, "<div class=\"field\" data-name=\"", "</div>",
+               [&](const std::string& name, const std::string& part) {
+                 if (part.find("<input class=\"value\"") != std::string::npos ||
+                     part.find("<select class=\"value\"") != std::string::npos) {
+                   found.fields.push_back(name);
+                 }
+               });
+  ForEachNamed(fragment, "<nav class=\"tabs\" data-name=\"", "</nav>",
+               [&](const std::string& name, const std::string& part) {
+                 int tabs = 0;
+                 for (std::size_t tab = part.find("data-tab="); tab != std::string::npos;
+                      tab = part.find("data-tab=", tab + 1)) {
+                   ++tabs;
+                 }
+                 found.strips.emplace_back(name, tabs);
+               });
+  return found;
+}
+
+class SavedAfterEdits : public LiveFrame {
+ protected:
+  // Saves to `first`, closes the page, loads `first` and saves to `second`;
+  // the data set's state at the first save.
+  std::int32_t SaveLoadSave(const std::string& first, const std::string& second) {
+    Do("/api/frame", {{"action", "save"}, {"file", first}});
+    const std::int32_t state = session_->Context().Parameters().DataSetState();
+    Do("/api/close", {{"tab", "page-1"}});
+    Do("/api/frame", {{"action", "load"}, {"file", first}});
+    Do("/api/frame", {{"action", "save"}, {"file", second}});
+    return state;
+  }
+};
+
+// The user types the tag "ÄÖÜ€", which the field refuses, and saves while it
+// shows; the set loads with the tag's mark and saves again alike.
+TEST_F(SavedAfterEdits, TheRefusedTagKeepsItsMark) {
+  Start("", true);
+  Do("/api/open", {{"function", "12"}});
+  Do("/api/event", {{"tab", "page-1"}, {"control", "ctlIdent.ctlParameter(1)"}, {"kind", "set"},
+                    {"value", "\xC3\x84\xC3\x96\xC3\x9C\xE2\x82\xAC"}});
+  const std::string first = (folder_.Path() / "first.xml").string();
+  const std::string second = (folder_.Path() / "second.xml").string();
+  EXPECT_EQ(SaveLoadSave(first, second), 2);
+  EXPECT_NE(ReadText(first).find("<Entry name=\"UC013/Tag.Flags\" type=\"Long\" value=\"16801792\"/>"),
+            std::string::npos);
+  EXPECT_EQ(EntriesDiffering(ReadText(first), ReadText(second)), "");
+  EXPECT_EQ(session_->Context().Parameters().DataSetState(), 2);
+}
+
+// Thirty sessions of random edits on the offline pages, each in one
+// language: numbers of either locale, words, texts too long or with
+// characters the device cannot take, lists, tabs. Each saved set loads to
+// the same state and saves again to the same file.
+TEST_F(SavedAfterEdits, RandomEditSessionsComeBackAsTheyWent) {
+  const char* const kTexts[] = {"0,7",  "0.7", "2.000", "1.234,5", "2,5", "abc",
+                                "",     "999", "-1",    "1",       "0",   "12,5",
+                                "12.5", "1e3", "\xC3\x84\xC3\x96\xC3\x9C\xE2\x82\xAC", "ABCDEFGHIJ",
+                                "TAG 7", "2"};
+  for (int session = 1; session <= 30; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    app_.reset();
+    session_.reset();
+    std::mt19937 random(static_cast<std::mt19937::result_type>(session));
+    auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    Start("", true);
+    AnswerEveryBox();
+    Do("/api/frame", {{"action", "language"}, {"value", below(2) == 0 ? "de" : "en"}});
+    Do("/api/open", {{"function", "12"}});
+    std::vector<std::string> steps;
+    for (int step = 0; step < 12; ++step) {
+      const FragmentControls controls = ControlsOf(Page("page-1"));
+      std::map<std::string, std::string> event{{"tab", "page-1"}};
+      if (below(4) == 0 || controls.fields.empty()) {
+        const auto& [strip, tabs] = controls.strips.at(below(controls.strips.size()));
+        event.insert({{"control", strip}, {"kind", "tab"}, {"index", std::to_string(1 + below(tabs))}});
+      } else {
+        event.insert({{"control", controls.fields.at(below(controls.fields.size()))},
+                      {"kind", "set"},
+                      {"value", kTexts[below(std::size(kTexts))]}});
+      }
+      steps.push_back(event["control"] + " " + event["kind"] + " " + event["value"] + event["index"]);
+      Post("/api/event", event);
+      session_->Loop().RunFor(1s);
+    }
+    const std::string first = (folder_.Path() / "first.xml").string();
+    const std::string second = (folder_.Path() / "second.xml").string();
+    const std::int32_t state = SaveLoadSave(first, second);
+    std::string trail;
+    for (const std::string& line : steps) trail += line + "\n";
+    EXPECT_EQ(session_->Context().Parameters().DataSetState(), state) << trail;
+    EXPECT_EQ(EntriesDiffering(ReadText(first), ReadText(second)), "") << trail;
+  }
+}
+
 TEST_F(LiveFrame, ASavedDataSetIsLoadedAgainWithNoPageOpen) {
   Start();
   const std::string saved = (folder_.Path() / "saved.xml").string();
@@ -716,6 +835,24 @@ TEST_F(LiveFrame, GermanTypedNumberIsReadAndShownWithItsComma) {
   const float stored =
       session_->Context().Parameters().Item("SC128Tr3/Par4")->IPrivateDataElement_TransientValue().ToSingle();
   EXPECT_EQ(stored, 0.7f);
+}
+
+// The fields never group digits: in English "0,7" is no number, not 7.
+TEST_F(LiveFrame, EnglishTypedCommaIsRefusedAndMarked) {
+  Start();
+  Do("/api/open", {{"function", "2"}});
+  Do("/api/event", {{"tab", "page-1"}, {"control", "TabStrip"}, {"kind", "tab"}, {"index", "3"}});
+  Do("/api/event",
+     {{"tab", "page-1"}, {"control", "ctlParameter(41)"}, {"kind", "set"}, {"value", "0,7"}});
+  const std::string fragment = Page("page-1");
+  EXPECT_EQ(FieldValue(fragment, "ctlParameter(41)"), "0,7");
+  const std::size_t field = fragment.find("data-name=\"ctlParameter(41)\"");
+  ASSERT_NE(field, std::string::npos);
+  const std::string part = fragment.substr(field, fragment.find("</div>", field) - field);
+  EXPECT_NE(part.find("data-icon=\"InputErr\" title=\"Invalid input\""), std::string::npos) << part;
+  const com::Variant stored =
+      session_->Context().Parameters().Item("SC128Tr3/Par4")->IPrivateDataElement_TransientValue();
+  EXPECT_EQ(stored.ToSingle(), 0.5f);
 }
 
 TEST_F(LiveFrame, ALockedFieldIsReadOnlyAndRefusesAnEdit) {

@@ -196,5 +196,44 @@ TEST_P(InvariantParse, TakesOnlyThePointForm) {
 
 INSTANTIATE_TEST_SUITE_P(Table, InvariantParse, ::testing::ValuesIn(kParseCases), test::RowName());
 
+// A number as a display writes it in each locale: its decimal mark, never
+// a grouping mark.
+struct ShownCase {
+  const char* name;
+  bool german;
+  const char* text;
+  bool ok;
+  double value;
+};
+
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.name; }
+
+const ShownCase kShownCases[] = {
+    {"EnglishPoint", false, "0.7", true, 0.7},
+    {"EnglishComma", false, "0,7", false, 0},
+    {"EnglishGrouped", false, "1,234.5", false, 0},
+    {"EnglishExponent", false, "-1.5E2", true, -150},
+    {"GermanComma", true, "0,7", true, 0.7},
+    {"GermanPoint", true, "2.000", false, 0},
+    {"GermanGrouped", true, "1.234,5", false, 0},
+    {"GermanBlanksAndSign", true, " -2,5 ", true, -2.5},
+    {"GermanHex", true, "&H10", true, 16},
+    {"GermanTwoCommas", true, "1,2,3", false, 0},
+};
+
+class ShownParse : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownParse, TakesTheLocalesMarkAndNoGrouping) {
+  const ShownCase& c = GetParam();
+  double value = 0;
+  ASSERT_EQ(TryParseShownNumber(c.text, c.german ? Locale::German() : Locale::English(), value),
+            c.ok);
+  if (c.ok) {
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownParse, ::testing::ValuesIn(kShownCases), test::RowName());
+
 }  // namespace
 }  // namespace dtm::com

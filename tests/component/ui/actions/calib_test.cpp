@@ -638,6 +638,40 @@ TEST_F(CalibPage, WriteProtectionEndsTheActionWithoutAConnectionMessage) {
   }
 }
 
+// A status read the device refuses with the write-protection class (code
+// 16, access restricted) ends the action there: after the end's one read of
+// the warnings no further status read goes out, nor a result box.
+TEST_F(CalibPage, AWriteProtectedStatusReadEndsTheWatch) {
+  struct Case {
+    const char* name;
+    bool initialisation;
+    std::uint8_t command;
+    Lines sent;
+  };
+  const Case cases[] = {
+      {"Initialisation", true, 134, {"132[2]", "134[2]", "130[98,81,82,71]"}},
+      {"ZeroPoint", false, 48, {"132[1]", "48", "130[98,81,82,71]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    device_.ForceResponseCode(c.command, 16, 1);
+    const std::size_t before = device_.Received().size();
+    Start(c.initialisation ? page_->cmdInitialization() : page_->cmdZeroPointCalib());
+    RunGathering(3min);
+    EXPECT_EQ(Received(before), c.sent);
+    EXPECT_EQ(Boxes(), (std::vector<Box>{c.initialisation ? kAskInit : kAskZero}));
+    EXPECT_EQ(page_->ActionState(), NO_ACTION);
+    EXPECT_TRUE(page_->cmdInitialization().Enabled());
+    EXPECT_TRUE(page_->cmdZeroPointCalib().Enabled());
+    EXPECT_TRUE(page_->cmdReadDynPars().Enabled());
+    EXPECT_EQ(page_->lblComm().Caption(), "Communication not active.");
+    EXPECT_FALSE(Process().IsBusy());
+    EXPECT_TRUE(page_->IDtmActiveXControl_PrepareToRelease());
+    device_.ClearFaults();
+  }
+}
+
 TEST_F(CalibPage, AStartThatCannotBeSentEndsWithOneMessage) {
   struct Case {
     const char* name;

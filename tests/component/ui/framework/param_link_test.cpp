@@ -818,6 +818,55 @@ TEST_F(LinkFixture, HandleParameterChangeTakesOnlyAGoodNewValue) {
   }
 }
 
+// A typed text is a number only as the page's locale writes it; the fields
+// never group digits, so a grouping mark or the other locale's decimal mark
+// makes the text not numeric (0x2000) and leaves the element as it was.
+TEST_F(LinkFixture, ATypedNumberIsReadOnlyAsTheLocaleWritesIt) {
+  struct Case {
+    const char* name;
+    bool german;
+    std::int32_t value_type;
+    const char* typed;
+    std::int32_t mark;       // input-error bits afterwards
+    com::Variant transient;  // the element's value afterwards
+  };
+  const Case cases[] = {
+      {"EnglishPoint", false, kVtSingle, "0.7", 0, com::Variant(0.7f)},
+      {"EnglishExponent", false, kVtDouble, "1.5E2", 0, com::Variant(150.0)},
+      {"EnglishCommaInAFloat", false, kVtSingle, "0,7", 0x2000, Long(5)},
+      {"EnglishCommaBetweenDigits", false, kVtSingle, "2,5", 0x2000, Long(5)},
+      {"EnglishGroupedThousands", false, kVtDouble, "1,000.5", 0x2000, Long(5)},
+      {"EnglishCommaOnAList", false, kVtUInt8, "1,0", 0x2000, Long(5)},
+      {"EnglishCommaInAWholeNumber", false, kVtInt32, "1,000", 0x2000, Long(5)},
+      {"EnglishCommaInAnEnumeration", false, kVtEnum, "1,5", 0x2000, Long(5)},
+      {"GermanComma", true, kVtSingle, "0,7", 0, com::Variant(0.7f)},
+      {"GermanExponent", true, kVtDouble, "1,5E2", 0, com::Variant(150.0)},
+      {"GermanWholeNumber", true, kVtInt32, "7", 0, Long(7)},
+      {"GermanPointInAFloat", true, kVtSingle, "2.000", 0x2000, Long(5)},
+      {"GermanGrouped", true, kVtDouble, "1.234,5", 0x2000, Long(5)},
+      {"GermanPointOnAList", true, kVtUInt8, "1.0", 0x2000, Long(5)},
+      {"GermanPointInAWholeNumber", true, kVtInt16, "1.000", 0x2000, Long(5)},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Context().GetServices().locale->Set(c.german ? com::Locale::German() : com::Locale::English());
+    const std::string path = "TST/Typed" + std::to_string(n++);
+    auto element = AddElement(path, c.value_type);
+    element->TransientValue = Long(5);
+    auto owned = std::make_shared<clsParamLink>();
+    clsParamLink& link = *owned;
+    auto field = LooseField(link, path);
+    field->UserStartEdit();
+    field->UserType(c.typed);
+    field->UserEndEdit(true);
+    EXPECT_EQ(element->StatusFlags() & 0xF000, c.mark);
+    EXPECT_EQ(element->TransientValue, c.transient) << Show(element->TransientValue);
+    EXPECT_EQ(field->StatusIconKey(), c.mark != 0 ? "InputErr" : "Changed");
+    EXPECT_EQ(field->IconToolTip(), c.mark != 0 ? "Invalid input" : "The value was changed and is not saved yet.");
+  }
+}
+
 TEST_F(LinkFixture, ALockedFieldTakesNothing) {
   auto element = AddElement("TST/LockedEdit", kVtInt32);
   element->TransientValue = Long(5);

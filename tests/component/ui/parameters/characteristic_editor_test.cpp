@@ -212,6 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"AboveTheRange", false, "100.1", "9", true, 3, kRed, kTipRange, kButtonText, kTipYOk, 30.0F},
         EntryCase{"YAboveTheRange", false, "30", "100.1", true, 3, kButtonText, kTipXOk, kRed, kTipRange, 30.0F},
         EntryCase{"NotANumber", false, "abc", "9", true, 3, kRed, kTipType, kButtonText, kTipYOk, 30.0F},
+        // A number only as the locale writes it: no grouping, no other mark.
+        EntryCase{"EnglishCommaIsNoMark", false, "2,5", "9", true, 3, kRed, kTipType, kButtonText, kTipYOk, 30.0F},
+        EntryCase{"EnglishCommaInY", false, "30", "0,7", true, 3, kButtonText, kTipXOk, kRed, kTipType, 30.0F},
+        EntryCase{"GermanPointIsNoMark", true, "2.5", "9", true, 3, kRed, kTipType, kButtonText, kTipYOk, 30.0F},
+        EntryCase{"GermanGroupedThousands", true, "2.000", "9", true, 3, kRed, kTipType, kButtonText, kTipYOk, 30.0F},
         EntryCase{"NothingEntered", false, "", "9", true, 3, kRed, kTipType, kButtonText, kTipYOk, 30.0F},
         EntryCase{"BothMarkedAtOnce", false, "abc", "-1", true, 3, kRed, kTipType, kRed, kTipRange, 30.0F},
         EntryCase{"EqualXAccepted", false, "20", "9", true, 4, kButtonText, kTipXOk, kButtonText, kTipYOk, 20.0F},
