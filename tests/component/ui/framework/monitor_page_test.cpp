@@ -125,6 +125,44 @@ TEST_F(MonitorPage, EachLanguageChangeAppendsALanguageBlock) {
   }
 }
 
+// A frame tells a change of its language to the runtime and to the pages'
+// locale both, in either order: the protocol records it once.
+TEST_F(MonitorPage, AChangeToldByTheRuntimeAndTheLocaleIsRecordedOnce) {
+  struct Case {
+    const char* name;
+    bool locale_first;
+    Lines block;
+  };
+  const Case cases[] = {
+      {"RuntimeThenLocale", false,
+       {"", "---- Sprache (TAG1) -----------------------------------------", "Sprach-ID = 1031",
+        "Primäre Sprach-ID = 7", "Sekundäre Sprach-ID = 1"}},
+      {"LocaleThenRuntime", true,
+       {"", "---- Sprache (TAG1) -----------------------------------------", "Sprach-ID = 7",
+        "Primäre Sprach-ID = 7", "Sekundäre Sprach-ID = 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto monitor = Open(std::string("m-") + c.name);
+    monitor->Clear();
+    if (c.locale_first) {
+      Context().Dictionary().SelectLanguage(7);
+      monitor->SetAmbientLocaleID(1031);
+      dtm_->IDtm_SetLanguage(1031);
+    } else {
+      dtm_->IDtm_SetLanguage(1031);
+      monitor->SetAmbientLocaleID(1031);
+    }
+    EXPECT_EQ(Of(*monitor), c.block);
+    // The next change is a change again, and one block.
+    monitor->Clear();
+    dtm_->IDtm_SetLanguage(1033);
+    monitor->SetAmbientLocaleID(1033);
+    EXPECT_EQ(Of(*monitor), (Lines{std::begin(kEnglishBlock), std::end(kEnglishBlock)}));
+    EXPECT_TRUE(monitor->IDtmActiveXControl_PrepareToRelease());
+  }
+}
+
 TEST_F(MonitorPage, WritesNoLinesOfItsOwnStartOrEnd) {
   auto first = Open("11");
   auto second = Open("11.b");
