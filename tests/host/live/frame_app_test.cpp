@@ -166,7 +166,7 @@ TEST_F(LiveFrame, OfflineTheOnlineFunctionsCannotBeOpened) {
       << state;
   const ApiResponse answer = Post("/api/open", {{"function", "7"}});
   EXPECT_EQ(answer.status, 409);
-  EXPECT_EQ(answer.body, "{\"ok\":false,\"error\":\"function 7 cannot be opened now\"}");
+  EXPECT_EQ(answer.body, "{\"ok\":false,\"error\":\"Online parameters cannot be opened now\"}");
   EXPECT_EQ(State(), state);
 }
 
@@ -220,7 +220,7 @@ TEST_F(LiveFrame, AQuestionWaitsForTheUsersAnswerAndNothingElseGoesThrough) {
   script_.push_back([&] {
     before = State();
     EXPECT_NE(before.find("\"dialog\":{\"id\":1,\"text\":\"" + question +
-                          "\",\"title\":\"\",\"style\":292,\"buttons\":[{\"id\":6,\"label\":\"Yes\"},"
+                          "\",\"title\":\"VD4625FDT\",\"style\":292,\"buttons\":[{\"id\":6,\"label\":\"Yes\"},"
                           "{\"id\":7,\"label\":\"No\"}],\"default\":7}"),
               std::string::npos)
         << before;
@@ -250,7 +250,7 @@ TEST_F(LiveFrame, AQuestionWaitsForTheUsersAnswerAndNothingElseGoesThrough) {
   script_.push_back([&] {
     // The component went on with Yes: the device restarts.
     EXPECT_NE(State().find("\"dialog\":{\"id\":2,\"text\":\"The device restarts. Its values are read "
-                           "again afterwards.\",\"title\":\"\",\"style\":64,\"buttons\":[{\"id\":1,"
+                           "again afterwards.\",\"title\":\"VD4625FDT\",\"style\":64,\"buttons\":[{\"id\":1,"
                            "\"label\":\"OK\"}],\"default\":1}"),
               std::string::npos)
         << State();
@@ -508,10 +508,11 @@ TEST_F(LiveFrame, TheSaveNamesTheFileItWrote) {
       // The file saved last is the data set's own now.
       {"NamedAsItsOwn", "en", other.string(), 200,
        "Data set saved to " + other.string() + ", replacing the data set's own file"},
+      // A folder that is missing, in the frame's own words.
       {"Failed", "en", missing.string(), 409,
-       "Data set not saved: cannot write " + missing.string() + ": No such file or directory"},
+       "Data set not saved: the folder " + missing.parent_path().string() + " does not exist"},
       {"FailedGerman", "de", missing.string(), 409,
-       "Datensatz nicht gespeichert: cannot write " + missing.string() + ": No such file or directory"},
+       "Datensatz nicht gespeichert: der Ordner " + missing.parent_path().string() + " existiert nicht"},
       {"German", "de", loaded.string(), 200, "Datensatz gespeichert in " + loaded.string()},
       {"GermanOverItsOwn", "de", "", 200,
        "Datensatz gespeichert in " + loaded.string() + "; die bisherige Datei des Datensatzes ist ersetzt"},
@@ -769,8 +770,11 @@ TEST_F(LiveFrame, ASearchHitOpensItsPageOnTheField) {
   Do("/api/event",
      {{"tab", "page-1"}, {"control", "ctlDTMSearch"}, {"kind", "set"}, {"value", "Rated travel"}});
   const std::string fragment = Page("page-1");
-  EXPECT_NE(fragment.find("<li><button type=\"button\" data-name=\"ctlDTMSearch\" data-hit=\"1\">"
-                          "Rated travel | SC128Tr2/Par2 | Offline parameterization</button></li>"),
+  // Once, though two pages of the function hold it; with its function and tabs.
+  EXPECT_NE(fragment.find("<ol class=\"hits\"><li><button type=\"button\" data-name=\"ctlDTMSearch\" "
+                          "data-hit=\"1\" title=\"SC128Tr2/Par2\"><span class=\"label\">Rated travel</span> "
+                          "<span class=\"where\">Offline parameterization \u203A Identification \u203A Ident. "
+                          "actuator / valve</span></button></li></ol>"),
             std::string::npos)
       << fragment;
 
@@ -794,6 +798,8 @@ TEST_F(LiveFrame, ASearchHitOpensItsPageOnTheField) {
             std::string::npos)
       << opened;
   EXPECT_EQ(FieldValue(opened, "ctlIdent.ctlParameter(43)"), "15");
+  // The field holds the focus, which the browser gives it.
+  EXPECT_NE(opened.find("data-name=\"ctlIdent.ctlParameter(43)\" data-focused"), std::string::npos) << opened;
 }
 
 // What the browser is told of: the view the event stream's board follows.
