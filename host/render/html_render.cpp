@@ -97,8 +97,10 @@ struct TrendCurve {
   std::string name;
   bool visible = true;
   double view_min = 0, view_max = 100;
-  // Runs of samples without a gap; a gap ends a run.
+  // Runs of samples without a gap; a gap ends a run. The point set's runs
+  // apart: a curve may hold both, its points drawn over its samples.
   std::vector<std::vector<Point>> runs;
+  std::vector<std::vector<Point>> point_runs;
   std::size_t gaps = 0;
   bool timed = false;  // it holds samples, stamped with times
   bool points = false;  // it holds a point set
@@ -111,7 +113,7 @@ double ParseNumber(const std::string& text, double fallback) {
 }
 
 // "x:value x:gap ..." (or the point set "x:y ...") into runs.
-void ParseRuns(const std::string& text, TrendCurve& curve) {
+void ParseRuns(const std::string& text, TrendCurve& curve, std::vector<std::vector<Point>>& runs) {
   std::istringstream in(text);
   std::string item;
   std::vector<Point> run;
@@ -124,13 +126,13 @@ void ParseRuns(const std::string& text, TrendCurve& curve) {
     // there as at a gap.
     if (value == "gap" || !FiniteNumber(value) || !FiniteNumber(item.substr(0, colon))) {
       ++curve.gaps;
-      if (!run.empty()) curve.runs.push_back(std::move(run));
+      if (!run.empty()) runs.push_back(std::move(run));
       run.clear();
       continue;
     }
     run.push_back({x, ParseNumber(value, 0)});
   }
-  if (!run.empty()) curve.runs.push_back(std::move(run));
+  if (!run.empty()) runs.push_back(std::move(run));
 }
 
 std::vector<TrendCurve> TrendCurves(const ControlState& s) {
@@ -146,8 +148,8 @@ std::vector<TrendCurve> TrendCurves(const ControlState& s) {
     curve.view_max = ParseNumber(s.Attribute(stem + "view_max"), 100);
     curve.timed = !s.Attribute(stem + "samples").empty();
     curve.points = !s.Attribute(stem + "points").empty();
-    ParseRuns(s.Attribute(stem + "samples"), curve);
-    ParseRuns(s.Attribute(stem + "points"), curve);
+    ParseRuns(s.Attribute(stem + "samples"), curve, curve.runs);
+    ParseRuns(s.Attribute(stem + "points"), curve, curve.point_runs);
     curves.push_back(std::move(curve));
   }
   return curves;
@@ -185,19 +187,24 @@ std::string TrendSvg(const ControlState& s, bool german) {
     // An empty window: the samples decide.
     bool any = false;
     for (const TrendCurve& curve : curves) {
-      for (const auto& run : curve.runs) {
-        for (const Point& p : run) {
-          x_min = any ? std::min(x_min, p.x) : p.x;
-          x_max = any ? std::max(x_max, p.x) : p.x;
-          any = true;
+      for (const auto* runs : {&curve.runs, &curve.point_runs}) {
+        for (const auto& run : *runs) {
+          for (const Point& p : run) {
+            x_min = any ? std::min(x_min, p.x) : p.x;
+            x_max = any ? std::max(x_max, p.x) : p.x;
+            any = true;
+          }
         }
       }
     }
     if (!(x_max > x_min)) x_max = x_min + 1;
   }
   const auto sx = [&](double x) { return kLeft + (x - x_min) * kPlotWidth / (x_max - x_min); };
+  // One legend entry per line drawn: a curve's samples and its point set each.
+  std::size_t entries = 0;
+  for (const TrendCurve& curve : curves) entries += (curve.timed && curve.points) ? 2 : 1;
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + Number(kWidth) + " " +
-                    Number(kHeight + 20.0 * static_cast<double>(curves.size())) +
+                    Number(kHeight + 20.0 * static_cast<double>(entries)) +
                     "\" width=\"640\" font-size=\"11\">";
   out += "<defs><clipPath id=\"plot-" + EscapeHtml(NameOf(s)) + "\"><rect x=\"" + Number(kLeft) + "\" y=\"" +
          Number(kTop) + "\" width=\"" + Number(kPlotWidth) + "\" height=\"" + Number(kPlotHeight) +
@@ -230,23 +237,52 @@ std::string TrendSvg(const ControlState& s, bool german) {
     const auto sy = [&](double y) {
       return span > 0 ? kTop + kPlotHeight - (y - curve.view_min) * kPlotHeight / span : kTop + kPlotHeight;
     };
-    for (const auto& run : curve.runs) {
-      std::string points;
-      for (const Point& p : run) {
-        if (!points.empty()) points += " ";
-        points += Number(sx(p.x)) + "," + Number(sy(p.y));
+    // The line a curve's runs make, clipped to the plot.
+    const auto lines = [&](const std::vector<std::vector<Point>>& runs, const std::string& stroke,
+                           const std::string& kind, const char* dashes) {
+      for (const auto& run : runs) {
+        std::string points;
+        for (const Point& p : run) {
+          if (!points.empty()) points += " ";
+          points += Number(sx(p.x)) + "," + Number(sy(p.y));
+        }
+        out += "<polyline class=\"curve-" + std::to_string(curve.number) + kind + "\" points=\"" + points +
+               "\" fill=\"none\" stroke=\"" + stroke + "\" stroke-width=\"1.5\"" +
+               (*dashes ? std::string(" stroke-dasharray=\"") + dashes + "\"" : std::string()) +
+               " clip-path=\"url(#plot-" + EscapeHtml(NameOf(s)) + ")\"/>";
       }
-      out += "<polyline class=\"curve-" + std::to_string(curve.number) + "\" points=\"" + points +
-             "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\" clip-path=\"url(#plot-" +
-             EscapeHtml(NameOf(s)) + ")\"/>";
+    };
+    const auto legend = [&](const std::string& stroke, const char* dashes, const std::string& text) {
+      out += "<line class=\"legend-line\" x1=\"" + Number(kLeft) + "\" y1=\"" + Number(legend_y - 4) + "\" x2=\"" +
+             Number(kLeft + 24) + "\" y2=\"" + Number(legend_y - 4) + "\" stroke=\"" + stroke +
+             "\" stroke-width=\"2\"" +
+             (*dashes ? std::string(" stroke-dasharray=\"") + dashes + "\"" : std::string()) + "/>";
+      out += "<text class=\"legend\" x=\"" + Number(kLeft + 30) + "\" y=\"" + Number(legend_y) + "\">" +
+             EscapeHtml(text) + "</text>";
+      legend_y += 20;
+    };
+    const std::string scale =
+        " (" + SaidNumber(curve.view_min, german) + " .. " + SaidNumber(curve.view_max, german) + ")";
+    if (curve.points && curve.timed) {
+      // A point set drawn over samples (the characteristic's points over
+      // the line they are set against): each its own colour and entry,
+      // the samples a grey dashed line, the points marked.
+      const std::string under = "#808080";
+      lines(curve.runs, under, " samples", "6 3");
+      lines(curve.point_runs, colour, " points", "");
+      for (const auto& run : curve.point_runs) {
+        for (const Point& p : run) {
+          out += "<circle class=\"point\" cx=\"" + Number(sx(p.x)) + "\" cy=\"" + Number(sy(p.y)) +
+                 "\" r=\"2.5\" fill=\"" + colour + "\"/>";
+        }
+      }
+      legend(colour, "", curve.name + scale);
+      legend(under, "6 3", german ? "Bezugslinie" : "Reference line");
+    } else {
+      lines(curve.runs, colour, "", "");
+      lines(curve.point_runs, colour, "", "");
+      legend(colour, "", curve.name + scale);
     }
-    out += "<line x1=\"" + Number(kLeft) + "\" y1=\"" + Number(legend_y - 4) + "\" x2=\"" + Number(kLeft + 24) +
-           "\" y2=\"" + Number(legend_y - 4) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"/>";
-    out += "<text class=\"legend\" x=\"" + Number(kLeft + 30) + "\" y=\"" + Number(legend_y) + "\">" +
-           EscapeHtml(curve.name + " (" + SaidNumber(curve.view_min, german) + " .. " +
-                      SaidNumber(curve.view_max, german) + ")") +
-           "</text>";
-    legend_y += 20;
   }
   return out + "</svg>";
 }
