@@ -314,8 +314,13 @@ struct FrameApp::Impl {
     for (std::size_t i = 0; i < tabs.size(); ++i) {
       const frame::PageHost& host = *tabs[i].host;
       const std::string title = TitleOf(host, functions);
+      // A page whose function needs the device, while none is connected.
+      const bool needs_device = !Online() && std::none_of(functions.begin(), functions.end(), [&](const Function& f) {
+                             return f.id == host.FunctionId() && f.enabled;
+                           });
       out += std::string(i ? "," : "") + "{\"id\":" + JsonString(host.InvokeId()) +
-             ",\"function\":" + std::to_string(host.FunctionId()) + ",\"title\":" + JsonString(title) + "}";
+             ",\"function\":" + std::to_string(host.FunctionId()) + ",\"title\":" + JsonString(title) +
+             ",\"offline\":" + (needs_device ? "true" : "false") + "}";
       const std::vector<std::string> own = host.Failures();
       failures.insert(failures.end(), own.begin(), own.end());
     }
