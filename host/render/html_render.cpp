@@ -23,10 +23,10 @@ body { margin: 0; padding: 16px; background: #d4d0c8; font: 13px Tahoma, Verdana
 .tabs { display: flex; gap: 2px; border-bottom: 1px solid #808080; }
 .tab { padding: 3px 10px; border: 1px solid #a0a0a0; border-bottom: none; background: #e0e0e0; }
 .tab.selected { background: #fff; font-weight: bold; }
-.fields { display: grid; grid-template-columns: 220px max-content 60px 1fr; align-items: center; gap: 4px 6px; }
+.fields { display: grid; grid-template-columns: 220px minmax(180px, max-content) 60px 1fr; align-items: center; gap: 4px 6px; }
 .field { display: grid; grid-column: 1 / -1; grid-template-columns: subgrid; align-items: center; }
 .field .value { background: #fff; border: 1px inset #a0a0a0; padding: 1px 4px; min-height: 16px; min-width: 140px; max-width: 420px; box-sizing: border-box; }
-.field input.value { width: 140px; }
+.field input.value { width: 100%; }
 .field.command button.command { grid-column: 1 / 3; justify-self: start; min-width: 220px; }
 .entries { display: flex; flex-wrap: wrap; align-items: center; gap: 6px 28px; }
 .entry { display: inline-flex; align-items: center; gap: 6px; }
@@ -60,6 +60,7 @@ body { margin: 0; padding: 16px; background: #d4d0c8; font: 13px Tahoma, Verdana
 .hits button { text-align: left; min-width: 0; }
 .hits .label { font-weight: bold; }
 .hits .where { color: #404040; }
+.trend { width: fit-content; }
 .trend svg { background: #fff; border: 1px solid #a0a0a0; max-width: 100%; height: auto; }
 )";
 
@@ -67,6 +68,12 @@ std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
+}
+
+// The characters of a UTF-8 text (its bytes that start one).
+std::size_t CharactersOf(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string NameOf(const ControlState& s) {
@@ -463,7 +470,10 @@ void Field(const ControlState& s, const Way& way, std::string& out) {
     }
     out += "</select>";
   } else if (way.live && s.enabled && !s.locked) {
-    out += "<input class=\"value\"" + Attr("value", value) + Colours(s) + ">";
+    // A long value widens its column rather than hiding its end.
+    const std::size_t shown = CharactersOf(value);
+    out += "<input class=\"value\"" + Attr("value", value) + (shown > 16 ? Attr("size", std::to_string(std::min<std::size_t>(shown + 2, 48))) : "") +
+           Colours(s) + ">";
   } else {
     out += "<span class=\"value\"" + Colours(s) + ">" + EscapeHtml(chosen ? chosen->text : value) + "</span>";
   }
