@@ -249,11 +249,12 @@ class DesignedPage : public forms::UserControl, public IPrivateNavigation {
     child->Add(Designed(44, "SC999/Unknown", "Unbekannt"), positioner.get());
     child->Add(Designed(45, "", "Ohne Element"), unit.get());
     child->Add(Designed(46, "UC000/ManuId", "Übersetzung"), unit.get());
-    strip->On("Click", [this, own, child](forms::Args&) {
+    // The handlers hold the controls as the page does, weakly: the page owns them.
+    strip->On("Click", [this, own = own.get(), child = child.get()](forms::Args&) {
       own->SetVisible(strip->SelectedIndex() == 1);
       child->SetVisible(strip->SelectedIndex() == 2);
     });
-    inner->On("Click", [inner, unit, positioner](forms::Args&) {
+    inner->On("Click", [inner = inner.get(), unit = unit.get(), positioner = positioner.get()](forms::Args&) {
       unit->SetVisible(inner->SelectedIndex() == 1);
       positioner->SetVisible(inner->SelectedIndex() == 2);
     });
