@@ -443,7 +443,7 @@ struct FrameApp::Impl {
     frame::PageHost& host = *TabOf(request).host;
     const std::string& name = Param(request, "control");
     forms::Control* control = host.Find(name);
-    if (!control) throw Refusal{404, "no control " + name + " on " + host.ClassName()};
+    if (!control) throw Refusal{404, "no control " + name + " on " + TitleOf(host)};
     const std::string& kind = Param(request, "kind");
     if (kind == "click") {
       host.Click(*control);
@@ -474,7 +474,7 @@ struct FrameApp::Impl {
   // which selects the field as it is shown.
   ApiResponse Choose(frame::PageHost& host, forms::Control& control, long long index) {
     auto* search = dynamic_cast<controls::ctlDTMSearch*>(&control);
-    if (!search) throw Refusal{400, "no search control " + control.Name() + " on " + host.ClassName()};
+    if (!search) throw Refusal{400, "no search control " + control.Name() + " on " + TitleOf(host)};
     const std::size_t hits = search->GetState().hits.size();
     if (index < 1 || static_cast<std::size_t>(index) > hits) {
       throw Refusal{404, "the search has no hit " + std::to_string(index)};

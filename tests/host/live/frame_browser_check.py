@@ -632,11 +632,15 @@ class Check:
         def moved():
             shown = self.browser.script(
                 "const p = document.getElementById('progress'); const bar = p.querySelector('progress');"
-                "return [p.classList.contains('running'), p.dataset.what, bar.value, bar.max];")
-            running, what, value, most = shown
+                "const what = p.querySelector('.what');"
+                "return [p.classList.contains('running'), p.dataset.what, bar.value, bar.max,"
+                " what.scrollWidth <= what.clientWidth, what.textContent];")
+            running, what, value, most, whole, label = shown
             if running and what == "upload" and 0 < value < most:
                 if not self.actions_disabled():
                     raise Failure("an action can be clicked while the upload runs at %s/%s" % (value, most))
+                if not whole:
+                    raise Failure("the progress label %r is cut" % label)
                 seen.add(value)
             return len(seen) >= 2
         wait_for("the upload's progress moves", moved, limit=30)
