@@ -54,17 +54,27 @@ const Words& WordsOf(std::int32_t language) {
   return German(language) ? kGerman : kEnglish;
 }
 
+// `write_protection`: the device's word for a write-protection refusal,
+// taken from the row that has it and carried to the writes that were ended
+// unsent after it (they hold no word of their own).
 void AddRows(runtime::DTMContext& context, const std::shared_ptr<clsDataElement>& element,
              std::optional<runtime::ResultOutcome> outcome, std::int32_t language,
-             Listing& listing) {
+             Listing& listing, std::string& write_protection) {
   // A value that was to be read and did not arrive is not shown: what the
   // element holds is not the device's.
   const bool shown = listing.writing || !outcome || *outcome == runtime::ResultOutcome::kAccepted;
   auto add = [&](const clsDataElement& value) {
+    std::string status = StatusText(value, outcome, language);
+    if (flags::IsWriteProtected(value.StatusFlags())) {
+      if (!value.CmdErr.empty()) {
+        write_protection = value.CmdErr;
+      } else if (!write_protection.empty() && outcome == runtime::ResultOutcome::kRefused) {
+        status += ": " + write_protection;
+      }
+    }
     listing.rows.push_back({value.Name, CleanCell(value.Prompt),
                             shown ? CleanCell(DisplayValue(context, value, language)) : "",
-                            CleanCell(value.UnitString(context)),
-                            CleanCell(StatusText(value, outcome, language)), outcome});
+                            CleanCell(value.UnitString(context)), CleanCell(status), outcome});
   };
   if (element->Name.ends_with("/")) {
     for (const DataElementPtr& member : context.Parameters().GetGroupMembers(element->Name)) {
@@ -137,9 +147,10 @@ Listing ListResults(runtime::DTMContext& context, const std::vector<runtime::Pro
   Listing listing;
   listing.writing = writing;
   listing.transactions = results.size();
+  std::string write_protection;
   for (const runtime::ProcessResult& result : results) {
     auto element = std::dynamic_pointer_cast<clsDataElement>(result.Element);
-    if (element) AddRows(context, element, result.Outcome, language, listing);
+    if (element) AddRows(context, element, result.Outcome, language, listing, write_protection);
   }
   return listing;
 }
@@ -161,7 +172,8 @@ Listing ListTargets(runtime::DTMContext& context, const std::vector<std::string>
     } else if (auto parent = element->GetParentParameter(context.Parameters())) {
       if (auto group = outcomes.find(parent->Name); group != outcomes.end()) outcome = group->second;
     }
-    AddRows(context, element, outcome, language, listing);
+    std::string write_protection;
+    AddRows(context, element, outcome, language, listing, write_protection);
   }
   return listing;
 }

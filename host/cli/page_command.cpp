@@ -25,6 +25,7 @@
 #include "platform/forms/controls.h"
 #include "platform/runtime/context.h"
 #include "platform/runtime/documents.h"
+#include "platform/xml/dom.h"
 
 namespace dtm::host {
 namespace {
@@ -333,7 +334,7 @@ std::string HtmlOf(frame::PageHost& host, const render::PageView& view) {
 }
 
 render::PageView ViewOf(Session& session, frame::PageHost& host, std::size_t first_box) {
-  render::PageView view = PageViewOf(host);
+  render::PageView view = PageViewOf(host, FunctionName(session, host.FunctionId()));
   const auto& boxes = session.Messages().Boxes();
   for (std::size_t i = first_box; i < boxes.size(); ++i) {
     view.boxes.push_back({boxes[i].text, boxes[i].style, boxes[i].answer});
@@ -344,9 +345,33 @@ render::PageView ViewOf(Session& session, frame::PageHost& host, std::size_t fir
 
 }  // namespace
 
-render::PageView PageViewOf(frame::PageHost& host) {
+std::vector<FunctionEntry> FunctionList(Session& session) {
+  std::vector<FunctionEntry> functions;
+  xml::Document document;
+  if (!document.LoadXml(session.Dtm().IDtm_GetFunctions("<FDT operationPhase=\"engineering\"/>"))) {
+    return functions;
+  }
+  for (const xml::Node& node : document.SelectNodes("//Function")) {
+    const auto id = Whole(node.Attribute("functionId").value_or(""));
+    if (!id) continue;
+    const auto state = Whole(node.Attribute("state").value_or(""));
+    functions.push_back({static_cast<std::int32_t>(*id), node.Attribute("text").value_or(""),
+                         state ? static_cast<std::int32_t>(*state) : 0});
+  }
+  return functions;
+}
+
+std::string FunctionName(Session& session, std::int32_t id) {
+  for (const FunctionEntry& function : FunctionList(session)) {
+    if (function.id == id) return function.text;
+  }
+  return {};
+}
+
+render::PageView PageViewOf(frame::PageHost& host, std::string function_name) {
   render::PageView view;
   view.function_id = host.FunctionId();
+  view.function_name = std::move(function_name);
   view.class_name = host.ClassName();
   view.prog_id = host.ProgId();
   view.invoke_id = host.InvokeId();

@@ -53,9 +53,20 @@ struct PageStep {
   std::chrono::milliseconds wait{0};
 };
 
-// The open page of `host` as the renderers show it: its identity and its
-// controls (no boxes, no failures).
-render::PageView PageViewOf(frame::PageHost& host);
+// The open page of `host` as the renderers show it: its identity (with its
+// function's name as the function list gives it) and its controls (no
+// boxes, no failures).
+render::PageView PageViewOf(frame::PageHost& host, std::string function_name);
+
+// One function of the DTM's function list, in the document's order.
+struct FunctionEntry {
+  std::int32_t id = 0;
+  std::string text;        // in the DTM's language
+  std::int32_t state = 0;  // 4 offered, 8 hidden, else not available now
+};
+std::vector<FunctionEntry> FunctionList(Session& session);
+// The text of function `id` in the list; "" when the list has none.
+std::string FunctionName(Session& session, std::int32_t id);
 
 // The step, or what is wrong with it.
 std::variant<PageStep, std::string> ParsePageStep(const std::string& text);

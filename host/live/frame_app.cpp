@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <system_error>
 #include <vector>
@@ -18,13 +20,13 @@
 #include "host/render/html_render.h"
 #include "platform/com/error.h"
 #include "platform/com/property_bag.h"
+#include "platform/controls/control_path.h"
 #include "platform/controls/dtm_search.h"
 #include "platform/controls/web_browser.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/state.h"
 #include "platform/runtime/context.h"
 #include "platform/runtime/documents.h"
-#include "platform/xml/dom.h"
 
 namespace dtm::live {
 namespace {
@@ -143,6 +145,10 @@ struct FrameApp::Impl {
         language(setup.session->Language()) {}
 
   runtime::DTMContext& Context() { return session.Context(); }
+  std::string DtmName() {
+    const auto& model = Context().DataModel();
+    return model ? model->IPrivateDataModel_DTMName() : std::string();
+  }
   std::int32_t Locale() const { return host::LocaleIdOfLanguage(language); }
   bool Online() { return Context().CommMan().Communication() != nullptr; }
 
@@ -164,33 +170,29 @@ struct FrameApp::Impl {
   // ones are left out, and their numbers go to `hidden`.
   std::vector<Function> Functions(std::vector<std::int32_t>* hidden = nullptr) {
     std::vector<Function> functions;
-    xml::Document document;
-    if (!document.LoadXml(session.Dtm().IDtm_GetFunctions("<FDT operationPhase=\"engineering\"/>"))) {
-      return functions;
-    }
-    for (const xml::Node& node : document.SelectNodes("//Function")) {
-      const auto id = node.Attribute("functionId");
-      const auto number = id ? Whole(*id) : std::nullopt;
-      if (!number) continue;
-      const auto state = Whole(node.Attribute("state").value_or(""));
-      if (state && *state == kStateHidden) {
-        if (hidden) hidden->push_back(static_cast<std::int32_t>(*number));
+    for (const host::FunctionEntry& entry : host::FunctionList(session)) {
+      if (entry.state == kStateHidden) {
+        if (hidden) hidden->push_back(entry.id);
         continue;
       }
-      functions.push_back({static_cast<std::int32_t>(*number), node.Attribute("text").value_or(""),
-                           state && *state == kStateOn});
+      functions.push_back({entry.id, entry.text, entry.state == kStateOn});
     }
     return functions;
   }
 
-  // A tab's title: its function's text, or its page's class.
+  // A tab's title: its function's text, else its function's number, in
+  // words; never its page's class.
   std::string TitleOf(const frame::PageHost& host, const std::vector<Function>& functions) {
     for (const Function& f : functions) {
       if (f.id == host.FunctionId() && !f.text.empty()) return f.text;
     }
-    return host.ClassName();
+    return FunctionWords(host.FunctionId(), language);
   }
   std::string TitleOf(const frame::PageHost& host) { return TitleOf(host, Functions()); }
+
+  render::PageView ViewOf(frame::PageHost& host) {
+    return host::PageViewOf(host, TitleOf(host));
+  }
 
   void ListFailures(Tab& tab) {
     const std::vector<std::string> failures = tab.host->Failures();
@@ -312,20 +314,28 @@ struct FrameApp::Impl {
     for (std::size_t i = 0; i < tabs.size(); ++i) {
       const frame::PageHost& host = *tabs[i].host;
       const std::string title = TitleOf(host, functions);
+      // A page whose function needs the device, while none is connected.
+      const bool needs_device = !Online() && std::none_of(functions.begin(), functions.end(), [&](const Function& f) {
+                             return f.id == host.FunctionId() && f.enabled;
+                           });
       out += std::string(i ? "," : "") + "{\"id\":" + JsonString(host.InvokeId()) +
-             ",\"function\":" + std::to_string(host.FunctionId()) + ",\"title\":" + JsonString(title) + "}";
+             ",\"function\":" + std::to_string(host.FunctionId()) + ",\"title\":" + JsonString(title) +
+             ",\"offline\":" + (needs_device ? "true" : "false") + "}";
       const std::vector<std::string> own = host.Failures();
       failures.insert(failures.end(), own.begin(), own.end());
     }
     out += "],\"active\":" + (active.empty() ? std::string("null") : JsonString(active));
     out += ",\"dialog\":";
     if (const LiveMessages::Dialog* dialog = messages.Open()) {
+      // A box the component gave no title carries the DTM's name, as the
+      // system's boxes carry their program's; its buttons speak the user's language.
+      const std::string title = dialog->title.empty() ? DtmName() : dialog->title;
       out += "{\"id\":" + std::to_string(dialog->id) + ",\"text\":" + JsonString(dialog->text) +
-             ",\"title\":" + JsonString(dialog->title) + ",\"style\":" + std::to_string(dialog->style) +
+             ",\"title\":" + JsonString(title) + ",\"style\":" + std::to_string(dialog->style) +
              ",\"buttons\":[";
       for (std::size_t i = 0; i < dialog->buttons.size(); ++i) {
         out += std::string(i ? "," : "") + "{\"id\":" + std::to_string(dialog->buttons[i].id) +
-               ",\"label\":" + JsonString(dialog->buttons[i].label) + "}";
+               ",\"label\":" + JsonString(ButtonLabel(dialog->buttons[i].id, language)) + "}";
       }
       out += "],\"default\":" + std::to_string(dialog->default_button) + "}";
     } else {
@@ -344,7 +354,7 @@ struct FrameApp::Impl {
   ApiResponse PageFragment(const ApiRequest& request) {
     ApiResponse response;
     response.content_type = "text/html; charset=utf-8";
-    response.body = render::RenderLiveFragment(host::PageViewOf(*TabOf(request).host));
+    response.body = render::RenderLiveFragment(ViewOf(*TabOf(request).host));
     return response;
   }
 
@@ -360,7 +370,9 @@ struct FrameApp::Impl {
       if (f.id == *number) offered = f;
     }
     if (!offered) throw Refusal{404, "the DTM offers no function " + text};
-    if (!offered->enabled) throw Refusal{409, "function " + text + " cannot be opened now"};
+    if (!offered->enabled) {
+      throw Refusal{409, PageRefusalLine(PageRefusal::kCannotOpenNow, offered->text, language)};
+    }
 
     runtime::FunctionCall call;
     call.SetFunctionID(id);
@@ -382,7 +394,7 @@ struct FrameApp::Impl {
       if (result == frame::PageHost::Opened::kRefused) {
         Tab refused{std::move(host), 0};
         KeepFailures(refused);
-        throw Refusal{409, refused.host->ProgId() + " refused to open"};
+        throw Refusal{409, PageRefusalLine(PageRefusal::kRefusedToOpen, offered->text, language)};
       }
       throw Refusal{404, "the page of function " + text + " is not built"};
     }
@@ -398,7 +410,9 @@ struct FrameApp::Impl {
   ApiResponse CloseTab(const ApiRequest& request) {
     Tab& tab = TabOf(request);
     const std::string id = tab.host->InvokeId();
-    if (!tab.host->Release()) throw Refusal{409, tab.host->ProgId() + " refused to be released"};
+    if (!tab.host->Release()) {
+      throw Refusal{409, PageRefusalLine(PageRefusal::kRefusedToClose, TitleOf(*tab.host), language)};
+    }
     KeepFailures(tab);
     const auto at = std::find_if(tabs.begin(), tabs.end(),
                                  [&](const Tab& t) { return &t == &tab; });
@@ -429,7 +443,7 @@ struct FrameApp::Impl {
     frame::PageHost& host = *TabOf(request).host;
     const std::string& name = Param(request, "control");
     forms::Control* control = host.Find(name);
-    if (!control) throw Refusal{404, "no control " + name + " on " + host.ClassName()};
+    if (!control) throw Refusal{404, "no control " + name + " on " + TitleOf(host)};
     const std::string& kind = Param(request, "kind");
     if (kind == "click") {
       host.Click(*control);
@@ -460,7 +474,7 @@ struct FrameApp::Impl {
   // which selects the field as it is shown.
   ApiResponse Choose(frame::PageHost& host, forms::Control& control, long long index) {
     auto* search = dynamic_cast<controls::ctlDTMSearch*>(&control);
-    if (!search) throw Refusal{400, "no search control " + control.Name() + " on " + host.ClassName()};
+    if (!search) throw Refusal{400, "no search control " + control.Name() + " on " + TitleOf(host)};
     const std::size_t hits = search->GetState().hits.size();
     if (index < 1 || static_cast<std::size_t>(index) > hits) {
       throw Refusal{404, "the search has no hit " + std::to_string(index)};
@@ -468,12 +482,29 @@ struct FrameApp::Impl {
     const auto at = static_cast<std::size_t>(index - 1);
     const std::int32_t function = search->FunctionIdOf(at);
     if (function == 0) throw Refusal{404, "no function shows that hit"};
+    const std::string path = search->GetState().hits[at].control_path;
     search->ShowHit(at);
     ApiRequest open;
     open.method = "POST";
     open.path = "/api/open";
     open.params["function"] = std::to_string(function);
-    return OpenFunction(open);
+    ApiResponse response = OpenFunction(open);
+    // The page shows the field on its tab; the user finds the focus on it.
+    if (Tab* tab = Active()) FocusPath(*tab->host, path);
+    return response;
+  }
+
+  // The control a hit's path names ("ctlOffline.ctlIdent.ctlParameter(43)",
+  // its first part the page), given the focus when it can take it.
+  void FocusPath(frame::PageHost& host, const std::string& path) {
+    const auto parsed = controls::ParseControlPath(path);
+    if (!parsed) return;
+    controls::ControlPath inside = *parsed;
+    if (inside.parts.size() > 1 && controls::SameText(inside.parts.front().name, host.ClassName())) {
+      inside.parts.erase(inside.parts.begin());
+    }
+    forms::Control* control = host.Find(controls::PathText(inside));
+    if (control && control->CanTakeFocus()) host.Focus(*control);
   }
 
   // ---- the frame's actions ----
@@ -490,6 +521,28 @@ struct FrameApp::Impl {
     session.Dtm().Class_WriteProperties(bag);
     frame::FileStorage(path).Save(bag);
     session.Err() << "vd4625 frame: data set saved to " << path.string() << '\n';
+  }
+
+  // Why a save or load of `file` failed, in the user's language: what the
+  // frame sees of the file and its folder names the common problems; any
+  // other keeps the error's own text after the frame's words.
+  std::string FileTrouble(const std::filesystem::path& target, bool writing, const com::ComError& error) {
+    std::error_code ignored;
+    const std::filesystem::path whole = Shown(target);
+    const std::string& text = error.Description();
+    const auto says = [&](int code) { return text.ends_with(std::string(": ") + std::strerror(code)); };
+    FileProblem problem = FileProblem::kOther;
+    if (says(ENOSPC) || says(EDQUOT)) {
+      problem = FileProblem::kDiskFull;
+    } else if (says(EACCES) || says(EPERM) || says(EROFS)) {
+      problem = FileProblem::kNoPermission;
+    } else if (says(ENOENT) || says(ENOTDIR)) {
+      const bool folder = std::filesystem::is_directory(whole.parent_path(), ignored);
+      problem = folder ? FileProblem::kFileMissing : FileProblem::kFolderMissing;
+      // A file to be written need not exist; its folder must.
+      if (writing && folder) problem = FileProblem::kOther;
+    }
+    return FileProblemWords(problem, writing, whole, text, language);
   }
 
   // The DTM asks for its changed data set to be kept (on its release).
@@ -542,6 +595,8 @@ struct FrameApp::Impl {
     }
     if (action == "upload" || action == "download") {
       const bool download = action == "download";
+      // Without a device there is nothing to transfer: the DTM is not asked.
+      if (!Online()) throw Refusal{409, TransferNotConnected(download, language)};
       const std::string id = action + "-" + std::to_string(transfers + 1);
       const bool started = download ? session.Dtm().IDtmOnlineParameter_DownloadRequest(id, "")
                                     : session.Dtm().IDtmOnlineParameter_UploadRequest(id, "");
@@ -558,7 +613,7 @@ struct FrameApp::Impl {
       try {
         Save(path);
       } catch (const com::ComError& error) {
-        throw Refusal{409, NotSavedLine(error.Description(), language)};
+        throw Refusal{409, NotSavedLine(FileTrouble(path, true, error), language)};
       }
       file = path;
       Told(SavedLine(Shown(path), over_loaded, language));
@@ -566,7 +621,7 @@ struct FrameApp::Impl {
     }
     if (action == "load") {
       const std::string& name = Param(request, "file");
-      if (name.empty()) throw Refusal{400, NotLoadedLine("no file was named", language)};
+      if (name.empty()) throw Refusal{400, NotLoadedLine(NoFileNamed(language), language)};
       if (!tabs.empty()) throw Refusal{409, NotLoadedLine("", language)};
       try {
         com::MemoryPropertyBag bag;
@@ -574,7 +629,7 @@ struct FrameApp::Impl {
         // The DTM judges the set before it takes it: a refused one changes nothing.
         session.Dtm().Class_ReadProperties(bag);
       } catch (const com::ComError& error) {
-        throw Refusal{409, NotLoadedLine(error.Description(), language)};
+        throw Refusal{409, NotLoadedLine(FileTrouble(name, false, error), language)};
       }
       session.Loop().RunUntilIdle();
       file = name;
@@ -713,7 +768,7 @@ std::string FrameApp::View() {
   std::string view = impl_->StateJson();
   if (Impl::Tab* shown = impl_->Active()) {
     view += '\n';
-    view += render::RenderLiveFragment(host::PageViewOf(*shown->host));
+    view += render::RenderLiveFragment(impl_->ViewOf(*shown->host));
   }
   return view;
 }

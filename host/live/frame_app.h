@@ -12,16 +12,19 @@
 // POST /api/event    tab=ID control=NAME kind=click|set|key|focus|tab
 //                    [value=TEXT] [key=Enter|Escape|Tab|F1..|c] [index=N]
 // POST /api/frame    action=connect|disconnect|upload|download|save|load|language
-//                    [file=PATH] [value=de|en]
+//                    [file=PATH] [value=de|en]   (upload and download are refused
+//                    while no device is connected)
 // POST /api/answer   dialog=ID button=N
 //
 // The state:
 // {"version":N, "language":"en", "online":true,
 //  "busy":false,                    // an upload, download or requested page transfer runs
 //  "functions":[{"id":7,"text":"...","enabled":true}], "hidden":[11],
-//  "tabs":[{"id":"<invoke id>","function":7,"title":"..."}], "active":"<id>"|null,
-//  "dialog":null|{"id":N,"text":"...","title":"...","style":N,
-//                 "buttons":[{"id":6,"label":"Yes"}],"default":6},
+//  "tabs":[{"id":"<invoke id>","function":7,"title":"...",
+//           "offline":false}],     // its function needs the device, and none is connected
+//  "active":"<id>"|null,
+//  "dialog":null|{"id":N,"text":"...","title":"...","style":N,   // the title is the DTM's name
+//                 "buttons":[{"id":6,"label":"Yes"}],"default":6},  // labels in the language
 //  "file":null|"/whole/path.xml",   // the data set's own file, an empty save's
 //  "progress":null|{"what":"upload"|"download"|"page","title":"<page's>",
 //                   "done":N,"queued":N},   // transactions

@@ -28,6 +28,21 @@ struct Words {
   const char* not_online;
   const char* language;
   const char* language_refused;
+  const char* folder_missing;  // %1 the folder
+  const char* file_missing;    // %1 the file
+  const char* no_permission_write;
+  const char* no_permission_read;
+  const char* disk_full;
+  const char* not_written;  // %1 the file, then ": " and the system's text
+  const char* not_read;
+  const char* function;
+  const char* cannot_open_now;  // %1 the page's title
+  const char* refused_to_open;
+  const char* refused_to_close;
+  const char* upload_not_connected;
+  const char* download_not_connected;
+  const char* buttons[7];  // OK, Cancel, Abort, Retry, Ignore, Yes, No
+  const char* no_file_named;
 };
 
 const Words& WordsOf(std::int32_t language) {
@@ -54,6 +69,21 @@ const Words& WordsOf(std::int32_t language) {
       "Device not disconnected: no device is connected",
       "Language: English",
       "Language not changed: the DTM refused it",
+      "the folder %1 does not exist",
+      "the file %1 does not exist",
+      "no permission to write %1",
+      "no permission to read %1",
+      "the disk is full (%1)",
+      "%1 could not be written",
+      "%1 could not be read",
+      "function ",
+      "%1 cannot be opened now",
+      "%1 did not open: the page refused",
+      "%1 not closed: the page refused",
+      "Upload not started: no device is connected",
+      "Download not started: no device is connected",
+      {"OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"},
+      "no file was named",
   };
   static const Words kGerman = {
       "Lesen aus dem Gerät beendet: ",
@@ -78,11 +108,72 @@ const Words& WordsOf(std::int32_t language) {
       "Gerät nicht getrennt: kein Gerät ist verbunden",
       "Sprache: Deutsch",
       "Sprache nicht gewechselt: der DTM hat es abgelehnt",
+      "der Ordner %1 existiert nicht",
+      "die Datei %1 existiert nicht",
+      "keine Berechtigung, %1 zu schreiben",
+      "keine Berechtigung, %1 zu lesen",
+      "der Datenträger ist voll (%1)",
+      "%1 konnte nicht geschrieben werden",
+      "%1 konnte nicht gelesen werden",
+      "Funktion ",
+      "%1 kann jetzt nicht geöffnet werden",
+      "%1 nicht geöffnet: die Seite hat es abgelehnt",
+      "%1 nicht geschlossen: die Seite hat es abgelehnt",
+      "Lesen aus dem Gerät nicht begonnen: kein Gerät verbunden",
+      "Schreiben in das Gerät nicht begonnen: kein Gerät verbunden",
+      {"OK", "Abbrechen", "Abbrechen", "Wiederholen", "Ignorieren", "Ja", "Nein"},
+      "keine Datei genannt",
   };
   return German(language) ? kGerman : kEnglish;
 }
 
+std::string Filled(const char* text, const std::string& argument) {
+  std::string out = text;
+  const std::size_t at = out.find("%1");
+  if (at != std::string::npos) out.replace(at, 2, argument);
+  return out;
+}
+
 }  // namespace
+
+std::string FileProblemWords(FileProblem problem, bool writing, const std::filesystem::path& file,
+                             const std::string& text, std::int32_t language) {
+  const Words& words = WordsOf(language);
+  switch (problem) {
+    case FileProblem::kFolderMissing: return Filled(words.folder_missing, file.parent_path().string());
+    case FileProblem::kFileMissing: return Filled(words.file_missing, file.string());
+    case FileProblem::kNoPermission:
+      return Filled(writing ? words.no_permission_write : words.no_permission_read, file.string());
+    case FileProblem::kDiskFull: return Filled(words.disk_full, file.string());
+    case FileProblem::kOther: break;
+  }
+  const std::string head = Filled(writing ? words.not_written : words.not_read, file.string());
+  return text.empty() ? head : head + ": " + text;
+}
+
+std::string FunctionWords(std::int32_t function, std::int32_t language) {
+  return WordsOf(language).function + std::to_string(function);
+}
+
+std::string PageRefusalLine(PageRefusal refusal, const std::string& title, std::int32_t language) {
+  const Words& words = WordsOf(language);
+  switch (refusal) {
+    case PageRefusal::kCannotOpenNow: return Filled(words.cannot_open_now, title);
+    case PageRefusal::kRefusedToOpen: return Filled(words.refused_to_open, title);
+    case PageRefusal::kRefusedToClose: break;
+  }
+  return Filled(words.refused_to_close, title);
+}
+
+std::string TransferNotConnected(bool download, std::int32_t language) {
+  const Words& words = WordsOf(language);
+  return download ? words.download_not_connected : words.upload_not_connected;
+}
+
+std::string ButtonLabel(std::int32_t button, std::int32_t language) {
+  if (button < 1 || button > 7) return std::to_string(button);
+  return WordsOf(language).buttons[button - 1];
+}
 
 Outcome TransferOutcome(const host::Listing& listing, bool download, bool ended_well,
                         bool write_protected, std::int32_t language) {
@@ -117,6 +208,8 @@ std::string NotLoadedLine(const std::string& why, std::int32_t language) {
   const Words& words = WordsOf(language);
   return words.not_loaded + (why.empty() ? std::string(words.close_pages) : why);
 }
+
+std::string NoFileNamed(std::int32_t language) { return WordsOf(language).no_file_named; }
 
 std::string EventLine(LineEvent event, std::int32_t language, const std::string& why) {
   const Words& words = WordsOf(language);

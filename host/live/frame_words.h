@@ -33,6 +33,26 @@ std::string NotSavedLine(const std::string& why, std::int32_t language);
 std::string LoadedLine(const std::filesystem::path& file, std::int32_t language);
 // "Data set not loaded: WHY"; an empty `why` says the pages are to be closed first.
 std::string NotLoadedLine(const std::string& why, std::int32_t language);
+// "no file was named", for a load without one.
+std::string NoFileNamed(std::int32_t language);
+
+// Why a file could not be written or read, as far as the frame tells it in
+// words of its own.
+enum class FileProblem { kFolderMissing, kFileMissing, kNoPermission, kDiskFull, kOther };
+// The reason in words: the problem with the file (or its folder) named;
+// for kOther the system's `text` follows the frame's words.
+std::string FileProblemWords(FileProblem problem, bool writing, const std::filesystem::path& file,
+                             const std::string& text, std::int32_t language);
+
+// "function 9" in words.
+std::string FunctionWords(std::int32_t function, std::int32_t language);
+enum class PageRefusal { kCannotOpenNow, kRefusedToOpen, kRefusedToClose };
+// "Cold start cannot be opened now", ... for the page of `title`.
+std::string PageRefusalLine(PageRefusal refusal, const std::string& title, std::int32_t language);
+// The upload or download not started because no device is connected.
+std::string TransferNotConnected(bool download, std::int32_t language);
+// A message box's button as the frame labels it: "Yes", "Ja", ...
+std::string ButtonLabel(std::int32_t button, std::int32_t language);
 
 enum class LineEvent { kConnected, kNotConnected, kAlreadyConnected, kDisconnected,
                        kNotDisconnected, kNotOnline, kLanguage, kLanguageRefused };

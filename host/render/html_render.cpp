@@ -23,8 +23,15 @@ body { margin: 0; padding: 16px; background: #d4d0c8; font: 13px Tahoma, Verdana
 .tabs { display: flex; gap: 2px; border-bottom: 1px solid #808080; }
 .tab { padding: 3px 10px; border: 1px solid #a0a0a0; border-bottom: none; background: #e0e0e0; }
 .tab.selected { background: #fff; font-weight: bold; }
-.field { display: grid; grid-template-columns: 220px 140px 60px 1fr; align-items: center; gap: 6px; }
-.field .value { background: #fff; border: 1px inset #a0a0a0; padding: 1px 4px; min-height: 16px; }
+.fields { display: grid; grid-template-columns: 220px minmax(180px, max-content) 60px 1fr; align-items: center; gap: 4px 6px; }
+.field { display: grid; grid-column: 1 / -1; grid-template-columns: subgrid; align-items: center; }
+.field .value { background: #fff; border: 1px inset #a0a0a0; padding: 1px 4px; min-height: 16px; min-width: 140px; max-width: 420px; box-sizing: border-box; }
+.field input.value { width: 100%; }
+.field.command button.command { grid-column: 1 / 3; justify-self: start; min-width: 220px; }
+.entries { display: flex; flex-wrap: wrap; align-items: center; gap: 6px 28px; }
+.entry { display: inline-flex; align-items: center; gap: 6px; }
+.entry input { width: 90px; }
+.entry .reason { font-size: 12px; }
 .field.locked .value { background: #e8e8e8; color: #555; }
 .field .icon { font-size: 11px; color: #0a246a; display: flex; align-items: center; gap: 4px; }
 .field select.value { font: inherit; padding: 0 2px; }
@@ -47,6 +54,13 @@ body { margin: 0; padding: 16px; background: #d4d0c8; font: 13px Tahoma, Verdana
 .box { background: #fff; border: 1px solid #808080; padding: 6px 8px; margin-bottom: 6px; white-space: pre-wrap; }
 .box .answer { margin-top: 4px; font-weight: bold; }
 .errors li { color: #a00; }
+.search input[type="text"] { width: 320px; }
+.hits { margin: 6px 0; padding-left: 28px; }
+.hits li { margin: 2px 0; }
+.hits button { text-align: left; min-width: 0; }
+.hits .label { font-weight: bold; }
+.hits .where { color: #404040; }
+.trend { width: fit-content; }
 .trend svg { background: #fff; border: 1px solid #a0a0a0; max-width: 100%; height: auto; }
 )";
 
@@ -54,6 +68,12 @@ std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
+}
+
+// The characters of a UTF-8 text (its bytes that start one).
+std::size_t CharactersOf(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string NameOf(const ControlState& s) {
@@ -84,8 +104,10 @@ struct TrendCurve {
   std::string name;
   bool visible = true;
   double view_min = 0, view_max = 100;
-  // Runs of samples without a gap; a gap ends a run.
+  // Runs of samples without a gap; a gap ends a run. The point set's runs
+  // apart: a curve may hold both, its points drawn over its samples.
   std::vector<std::vector<Point>> runs;
+  std::vector<std::vector<Point>> point_runs;
   std::size_t gaps = 0;
   bool timed = false;  // it holds samples, stamped with times
   bool points = false;  // it holds a point set
@@ -98,7 +120,7 @@ double ParseNumber(const std::string& text, double fallback) {
 }
 
 // "x:value x:gap ..." (or the point set "x:y ...") into runs.
-void ParseRuns(const std::string& text, TrendCurve& curve) {
+void ParseRuns(const std::string& text, TrendCurve& curve, std::vector<std::vector<Point>>& runs) {
   std::istringstream in(text);
   std::string item;
   std::vector<Point> run;
@@ -111,13 +133,13 @@ void ParseRuns(const std::string& text, TrendCurve& curve) {
     // there as at a gap.
     if (value == "gap" || !FiniteNumber(value) || !FiniteNumber(item.substr(0, colon))) {
       ++curve.gaps;
-      if (!run.empty()) curve.runs.push_back(std::move(run));
+      if (!run.empty()) runs.push_back(std::move(run));
       run.clear();
       continue;
     }
     run.push_back({x, ParseNumber(value, 0)});
   }
-  if (!run.empty()) curve.runs.push_back(std::move(run));
+  if (!run.empty()) runs.push_back(std::move(run));
 }
 
 std::vector<TrendCurve> TrendCurves(const ControlState& s) {
@@ -133,8 +155,8 @@ std::vector<TrendCurve> TrendCurves(const ControlState& s) {
     curve.view_max = ParseNumber(s.Attribute(stem + "view_max"), 100);
     curve.timed = !s.Attribute(stem + "samples").empty();
     curve.points = !s.Attribute(stem + "points").empty();
-    ParseRuns(s.Attribute(stem + "samples"), curve);
-    ParseRuns(s.Attribute(stem + "points"), curve);
+    ParseRuns(s.Attribute(stem + "samples"), curve, curve.runs);
+    ParseRuns(s.Attribute(stem + "points"), curve, curve.point_runs);
     curves.push_back(std::move(curve));
   }
   return curves;
@@ -172,19 +194,24 @@ std::string TrendSvg(const ControlState& s, bool german) {
     // An empty window: the samples decide.
     bool any = false;
     for (const TrendCurve& curve : curves) {
-      for (const auto& run : curve.runs) {
-        for (const Point& p : run) {
-          x_min = any ? std::min(x_min, p.x) : p.x;
-          x_max = any ? std::max(x_max, p.x) : p.x;
-          any = true;
+      for (const auto* runs : {&curve.runs, &curve.point_runs}) {
+        for (const auto& run : *runs) {
+          for (const Point& p : run) {
+            x_min = any ? std::min(x_min, p.x) : p.x;
+            x_max = any ? std::max(x_max, p.x) : p.x;
+            any = true;
+          }
         }
       }
     }
     if (!(x_max > x_min)) x_max = x_min + 1;
   }
   const auto sx = [&](double x) { return kLeft + (x - x_min) * kPlotWidth / (x_max - x_min); };
+  // One legend entry per line drawn: a curve's samples and its point set each.
+  std::size_t entries = 0;
+  for (const TrendCurve& curve : curves) entries += (curve.timed && curve.points) ? 2 : 1;
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + Number(kWidth) + " " +
-                    Number(kHeight + 20.0 * static_cast<double>(curves.size())) +
+                    Number(kHeight + 20.0 * static_cast<double>(entries)) +
                     "\" width=\"640\" font-size=\"11\">";
   out += "<defs><clipPath id=\"plot-" + EscapeHtml(NameOf(s)) + "\"><rect x=\"" + Number(kLeft) + "\" y=\"" +
          Number(kTop) + "\" width=\"" + Number(kPlotWidth) + "\" height=\"" + Number(kPlotHeight) +
@@ -217,23 +244,52 @@ std::string TrendSvg(const ControlState& s, bool german) {
     const auto sy = [&](double y) {
       return span > 0 ? kTop + kPlotHeight - (y - curve.view_min) * kPlotHeight / span : kTop + kPlotHeight;
     };
-    for (const auto& run : curve.runs) {
-      std::string points;
-      for (const Point& p : run) {
-        if (!points.empty()) points += " ";
-        points += Number(sx(p.x)) + "," + Number(sy(p.y));
+    // The line a curve's runs make, clipped to the plot.
+    const auto lines = [&](const std::vector<std::vector<Point>>& runs, const std::string& stroke,
+                           const std::string& kind, const char* dashes) {
+      for (const auto& run : runs) {
+        std::string points;
+        for (const Point& p : run) {
+          if (!points.empty()) points += " ";
+          points += Number(sx(p.x)) + "," + Number(sy(p.y));
+        }
+        out += "<polyline class=\"curve-" + std::to_string(curve.number) + kind + "\" points=\"" + points +
+               "\" fill=\"none\" stroke=\"" + stroke + "\" stroke-width=\"1.5\"" +
+               (*dashes ? std::string(" stroke-dasharray=\"") + dashes + "\"" : std::string()) +
+               " clip-path=\"url(#plot-" + EscapeHtml(NameOf(s)) + ")\"/>";
       }
-      out += "<polyline class=\"curve-" + std::to_string(curve.number) + "\" points=\"" + points +
-             "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\" clip-path=\"url(#plot-" +
-             EscapeHtml(NameOf(s)) + ")\"/>";
+    };
+    const auto legend = [&](const std::string& stroke, const char* dashes, const std::string& text) {
+      out += "<line class=\"legend-line\" x1=\"" + Number(kLeft) + "\" y1=\"" + Number(legend_y - 4) + "\" x2=\"" +
+             Number(kLeft + 24) + "\" y2=\"" + Number(legend_y - 4) + "\" stroke=\"" + stroke +
+             "\" stroke-width=\"2\"" +
+             (*dashes ? std::string(" stroke-dasharray=\"") + dashes + "\"" : std::string()) + "/>";
+      out += "<text class=\"legend\" x=\"" + Number(kLeft + 30) + "\" y=\"" + Number(legend_y) + "\">" +
+             EscapeHtml(text) + "</text>";
+      legend_y += 20;
+    };
+    const std::string scale =
+        " (" + SaidNumber(curve.view_min, german) + " .. " + SaidNumber(curve.view_max, german) + ")";
+    if (curve.points && curve.timed) {
+      // A point set drawn over samples (the characteristic's points over
+      // the line they are set against): each its own colour and entry,
+      // the samples a grey dashed line, the points marked.
+      const std::string under = "#808080";
+      lines(curve.runs, under, " samples", "6 3");
+      lines(curve.point_runs, colour, " points", "");
+      for (const auto& run : curve.point_runs) {
+        for (const Point& p : run) {
+          out += "<circle class=\"point\" cx=\"" + Number(sx(p.x)) + "\" cy=\"" + Number(sy(p.y)) +
+                 "\" r=\"2.5\" fill=\"" + colour + "\"/>";
+        }
+      }
+      legend(colour, "", curve.name + scale);
+      legend(under, "6 3", german ? "Bezugslinie" : "Reference line");
+    } else {
+      lines(curve.runs, colour, "", "");
+      lines(curve.point_runs, colour, "", "");
+      legend(colour, "", curve.name + scale);
     }
-    out += "<line x1=\"" + Number(kLeft) + "\" y1=\"" + Number(legend_y - 4) + "\" x2=\"" + Number(kLeft + 24) +
-           "\" y2=\"" + Number(legend_y - 4) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"/>";
-    out += "<text class=\"legend\" x=\"" + Number(kLeft + 30) + "\" y=\"" + Number(legend_y) + "\">" +
-           EscapeHtml(curve.name + " (" + SaidNumber(curve.view_min, german) + " .. " +
-                      SaidNumber(curve.view_max, german) + ")") +
-           "</text>";
-    legend_y += 20;
   }
   return out + "</svg>";
 }
@@ -247,19 +303,103 @@ struct Way {
 
 void Control(const ControlState& s, const Way& way, std::string& out);
 
+// A text box named "txt<Name>" has its caption in the label "lbl<Name>" and
+// its unit in a label "lblUnit" followed by <Name> or its end ("lblUnitX"
+// for "txtParX"), when the container holds them.
+struct Entry {
+  const ControlState* box = nullptr;
+  const ControlState* label = nullptr;
+  const ControlState* unit = nullptr;
+};
+
+const ControlState* Sibling(const ControlState& parent, const std::string& name) {
+  for (const ControlState& child : parent.children) {
+    if (child.name == name && child.kind == "Label" && !Unseen(child)) return &child;
+  }
+  return nullptr;
+}
+
+Entry EntryOf(const ControlState& parent, const ControlState& box) {
+  Entry entry{&box, nullptr, nullptr};
+  if (box.kind != "TextBox" || !box.name.starts_with("txt") || box.index) return entry;
+  const std::string stem = box.name.substr(3);
+  entry.label = Sibling(parent, "lbl" + stem);
+  for (std::size_t from = 0; from < stem.size() && !entry.unit; ++from) {
+    entry.unit = Sibling(parent, "lblUnit" + stem.substr(from));
+  }
+  return entry;
+}
+
+void TextBox(const ControlState& s, const Way& way, std::string& out);
+
+// Text boxes with their captions form one row, each caption, box and unit
+// side by side; a box the page marked in a colour of its own (an entry it
+// refused) says why beside it, as its tooltip does.
+void EntryRow(const std::vector<Entry>& entries, const Way& way, std::string& out) {
+  out += "<div class=\"entries\">";
+  for (const Entry& entry : entries) {
+    out += "<span class=\"entry\">";
+    if (entry.label) {
+      out += "<label" + Attr("data-name", NameOf(*entry.label)) + ">" +
+             EscapeHtml(ShownCaption(entry.label->caption)) + "</label>";
+    }
+    TextBox(*entry.box, way, out);
+    if (entry.unit) {
+      out += "<span class=\"unit\"" + Attr("data-name", NameOf(*entry.unit)) + ">" +
+             EscapeHtml(ShownCaption(entry.unit->caption)) + "</span>";
+    }
+    const ControlState& box = *entry.box;
+    if (!forms::IsSystemColor(box.fore_color) && box.fore_color != forms::colors::kBlack &&
+        !box.tool_tip.empty()) {
+      out += "<span class=\"reason\"" + Attr("style", "color:" + CssColour(box.fore_color)) + ">" +
+             EscapeHtml(box.tool_tip) + "</span>";
+    }
+    out += "</span>";
+  }
+  out += "</div>\n";
+}
+
 void Children(const ControlState& s, const Way& way, std::string& out) {
   // Buttons that stand next to each other form a row, as on the page.
-  // A small picture with the label that follows it reads as one line, the
-  // picture telling the state of what the label names.
-  bool in_row = false;
+  // Fields that follow each other share their columns. A small picture
+  // with the label that follows it reads as one line, the picture telling
+  // the state of what the label names.
+  std::vector<const ControlState*> captions;  // labels drawn beside their boxes
+  std::vector<Entry> entries;
+  for (const ControlState& child : s.children) {
+    if (Unseen(child)) continue;
+    const Entry entry = EntryOf(s, child);
+    if (!entry.label && !entry.unit) continue;
+    entries.push_back(entry);
+    if (entry.label) captions.push_back(entry.label);
+    if (entry.unit) captions.push_back(entry.unit);
+  }
+  const auto drawn_beside = [&](const ControlState& c) {
+    return std::find(captions.begin(), captions.end(), &c) != captions.end();
+  };
+  const auto an_entry = [&](const ControlState& c) {
+    return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.box == &c; });
+  };
+  enum class Run { kNone, kButtons, kFields } run = Run::kNone;
   bool in_pair = false;
+  bool entries_drawn = false;
   for (std::size_t i = 0; i < s.children.size(); ++i) {
     const ControlState& child = s.children[i];
-    if (Unseen(child) || child.name == "ctlHeadline") continue;
-    const bool button = child.kind == "CommandButton";
-    if (button && !in_row) out += "<div class=\"buttons\">";
-    if (!button && in_row) out += "</div>\n";
-    in_row = button;
+    if (Unseen(child) || child.name == "ctlHeadline" || drawn_beside(child)) continue;
+    const Run kind = child.kind == "CommandButton" ? Run::kButtons
+                     : child.kind == "Parameter"   ? Run::kFields
+                                                   : Run::kNone;
+    if (kind != run) {
+      if (run != Run::kNone) out += "</div>\n";
+      if (kind == Run::kButtons) out += "<div class=\"buttons\">";
+      if (kind == Run::kFields) out += "<div class=\"fields\">";
+      run = kind;
+    }
+    if (an_entry(child)) {
+      if (!entries_drawn) EntryRow(entries, way, out);
+      entries_drawn = true;
+      continue;
+    }
     const bool pair = child.kind == "Image" && i + 1 < s.children.size() &&
                       s.children[i + 1].kind == "Label" && !Unseen(s.children[i + 1]);
     if (pair) out += "<div class=\"pair\">";
@@ -267,7 +407,7 @@ void Children(const ControlState& s, const Way& way, std::string& out) {
     if (in_pair) out += "</div>\n";
     in_pair = pair;
   }
-  if (in_row) out += "</div>\n";
+  if (run != Run::kNone) out += "</div>\n";
 }
 
 void Tabs(const ControlState& s, const Way& way, std::string& out) {
@@ -290,6 +430,10 @@ std::string Colours(const ControlState& s) {
   return style.empty() ? std::string() : Attr("style", style);
 }
 
+// The control that holds the page's focus: the live frame gives it the
+// browser's focus when it shows the page anew.
+std::string Focused(const ControlState& s) { return s.focused ? " data-focused" : ""; }
+
 std::string Title(const ControlState& s) {
   return s.tool_tip.empty() ? std::string() : Attr("title", s.tool_tip);
 }
@@ -299,10 +443,21 @@ std::string Look(const ControlState& s) { return Colours(s) + Title(s); }
 void Field(const ControlState& s, const Way& way, std::string& out) {
   std::string label = s.Attribute("label");
   if (label.empty()) label = ShownCaption(s.caption);
+  if (IsCommandField(s)) {
+    // A command is run by its button; while its link keeps it locked (the
+    // command runs) the button waits.
+    out += "<div" + Attr("class", Classes("field command", s)) + Attr("data-name", NameOf(s)) + Focused(s) + Title(s) +
+           "><button type=\"button\" class=\"command\"" + (CommandUsable(s) ? "" : " disabled") + ">" +
+           EscapeHtml(label) + "</button><span class=\"icon\">" +
+           (s.locked ? std::string("<span class=\"lock\">") + (way.german ? "gesperrt" : "locked") + "</span>"
+                     : std::string()) +
+           "</span></div>\n";
+    return;
+  }
   const std::string value = s.text.empty() ? s.value : s.text;
   const std::vector<Choice> choices = Choices(s);
   const std::optional<Choice> chosen = Chosen(s);
-  out += "<div" + Attr("class", Classes("field", s)) + Attr("data-name", NameOf(s)) + Title(s) + ">";
+  out += "<div" + Attr("class", Classes("field", s)) + Attr("data-name", NameOf(s)) + Focused(s) + Title(s) + ">";
   out += "<label>" + EscapeHtml(label) + "</label>";
   if (!choices.empty() && !s.locked) {
     // Choosing an entry types its key, as typing it would.
@@ -315,7 +470,10 @@ void Field(const ControlState& s, const Way& way, std::string& out) {
     }
     out += "</select>";
   } else if (way.live && s.enabled && !s.locked) {
-    out += "<input class=\"value\"" + Attr("value", value) + Colours(s) + ">";
+    // A long value widens its column rather than hiding its end.
+    const std::size_t shown = CharactersOf(value);
+    out += "<input class=\"value\"" + Attr("value", value) + (shown > 16 ? Attr("size", std::to_string(std::min<std::size_t>(shown + 2, 48))) : "") +
+           Colours(s) + ">";
   } else {
     out += "<span class=\"value\"" + Colours(s) + ">" + EscapeHtml(chosen ? chosen->text : value) + "</span>";
   }
@@ -352,6 +510,13 @@ void Picture(const ControlState& s, const Way& way, std::string& out) {
   out += "</div>\n";
 }
 
+void TextBox(const ControlState& s, const Way& way, std::string& out) {
+  // Live, a text box takes what is typed unless it is disabled or locked.
+  const bool read_only = !way.live || s.locked;
+  out += "<input type=\"text\"" + Attr("data-name", NameOf(s)) + Focused(s) + Attr("value", s.text) + Look(s) +
+         (read_only ? " readonly" : "") + (s.enabled ? "" : " disabled") + ">\n";
+}
+
 void Control(const ControlState& s, const Way& way, std::string& out) {
   const std::string caption = ShownCaption(s.caption);
   const std::string name = Attr("data-name", NameOf(s));
@@ -373,15 +538,12 @@ void Control(const ControlState& s, const Way& way, std::string& out) {
   } else if (s.kind == "Parameter") {
     Field(s, way, out);
   } else if (s.kind == "CommandButton") {
-    out += "<button type=\"button\"" + name + (s.enabled ? "" : " disabled") + Look(s) + ">" + EscapeHtml(caption) +
+    out += "<button type=\"button\"" + name + Focused(s) + (s.enabled ? "" : " disabled") + Look(s) + ">" + EscapeHtml(caption) +
            "</button>";
   } else if (s.kind == "Label") {
     out += "<div class=\"label\"" + name + Look(s) + ">" + EscapeHtml(caption) + "</div>\n";
   } else if (s.kind == "TextBox") {
-    // Live, a text box takes what is typed unless it is disabled or locked.
-    const bool read_only = !way.live || s.locked;
-    out += "<input type=\"text\"" + name + Attr("value", s.text) + Look(s) + (read_only ? " readonly" : "") +
-           (s.enabled ? "" : " disabled") + ">\n";
+    TextBox(s, way, out);
   } else if (s.kind == "CheckBox" || s.kind == "OptionButton") {
     const bool on = s.value == "1" || s.value == "True";
     out += "<label" + Attr("class", Classes("choice", s)) + name + Look(s) + "><input type=\"" +
@@ -403,9 +565,15 @@ void Control(const ControlState& s, const Way& way, std::string& out) {
     }
     if (!s.items.empty()) out += "<ol class=\"hits\">";
     for (std::size_t i = 0; i < s.items.size(); ++i) {
-      out += way.live ? "<li><button type=\"button\"" + name + Attr("data-hit", std::to_string(i + 1)) +
-                        ">" + EscapeHtml(s.items[i]) + "</button></li>"
-                  : "<li>" + EscapeHtml(s.items[i]) + "</li>";
+      // The label and where it shows; its element path as the tooltip.
+      const std::string stem = "hit." + std::to_string(i + 1) + ".";
+      const std::string shown = "<span class=\"label\">" + EscapeHtml(s.Attribute(stem + "label")) +
+                                "</span> <span class=\"where\">" + EscapeHtml(s.Attribute(stem + "where")) +
+                                "</span>";
+      const std::string tip = Attr("title", s.Attribute(stem + "path"));
+      out += way.live ? "<li><button type=\"button\"" + name + Attr("data-hit", std::to_string(i + 1)) + tip +
+                            ">" + shown + "</button></li>"
+                      : "<li" + tip + ">" + shown + "</li>";
     }
     if (!s.items.empty()) out += "</ol>\n";
     out += "</div>\n";
@@ -518,14 +686,19 @@ std::string RenderSvg(const std::vector<DrawOp>& display_list) {
 
 namespace {
 
+// "function 9" in the page's language.
+std::string FunctionWords(const PageView& page) {
+  return (page.german ? "Funktion " : "function ") + std::to_string(page.function_id);
+}
+
+// The page's headline, else its function's name: never its class.
 std::string TitleOf(const PageView& page) {
-  std::string title = page.class_name;
   if (const ControlState* headline = Headline(page.form)) {
     const std::string own = headline->Attribute("title").empty() ? headline->caption
                                                                   : headline->Attribute("title");
-    if (!own.empty()) title = own;
+    if (!own.empty()) return own;
   }
-  return title;
+  return page.function_name.empty() ? FunctionWords(page) : page.function_name;
 }
 
 // The page's element up to its form's end.
@@ -534,9 +707,9 @@ void PageBody(const PageView& page, bool live, std::string& out) {
   const std::string title = TitleOf(page);
   out += "<main class=\"page\"" + Attr("data-class", page.class_name) +
          Attr("data-invoke-id", page.invoke_id) + ">\n";
-  out += "<header class=\"headline\"><h1>" + EscapeHtml(title) +
-         "</h1><span class=\"function\">" +
-         EscapeHtml((page.german ? "Funktion " : "function ") + std::to_string(page.function_id) + ", " + page.prog_id) + "</span>";
+  // The page's class stays in the subtitle's tooltip, for whoever looks for it.
+  out += "<header class=\"headline\"><h1>" + EscapeHtml(title) + "</h1><span class=\"function\"" +
+         Attr("title", page.prog_id) + ">" + EscapeHtml(FunctionWords(page)) + "</span>";
   if (const ControlState* headline = Headline(page.form)) {
     // The strip's manual picture and the maker's logo, at its right end.
     std::string pictures;
@@ -591,11 +764,12 @@ std::string RenderHtml(const PageView& page) {
   const std::string title = TitleOf(page);
   std::string out = std::string("<!DOCTYPE html>\n<html lang=\"") + (page.german ? "de" : "en") +
                     "\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                    EscapeHtml(title + " - " + page.prog_id) + "</title>\n<style>" + kStyle +
+                    EscapeHtml(title + " - " + FunctionWords(page)) + "</title>\n<style>" + kStyle +
                     "</style>\n</head>\n<body>\n";
   PageBody(page, false, out);
   if (!page.boxes.empty()) {
-    out += "<section class=\"boxes\"><h2>Message boxes</h2>\n";
+    out += std::string("<section class=\"boxes\"><h2>") + (page.german ? "Meldungsfenster" : "Message boxes") +
+           "</h2>\n";
     for (const MessageBoxShown& box : page.boxes) {
       out += "<div class=\"box\"" + Attr("data-style", std::to_string(box.style)) + ">" +
              EscapeHtml(box.text) + "<div class=\"answer\">" + EscapeHtml(AnswerName(box.answer)) +
@@ -604,7 +778,7 @@ std::string RenderHtml(const PageView& page) {
     out += "</section>\n";
   }
   if (!page.failures.empty()) {
-    out += "<section class=\"errors\"><h2>Errors</h2><ul>\n";
+    out += std::string("<section class=\"errors\"><h2>") + (page.german ? "Fehler" : "Errors") + "</h2><ul>\n";
     for (const std::string& failure : page.failures) out += "<li>" + EscapeHtml(failure) + "</li>\n";
     out += "</ul></section>\n";
   }

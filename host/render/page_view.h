@@ -32,8 +32,11 @@ const ControlState* Headline(const ControlState& form);
 
 struct PageView {
   std::int32_t function_id = 0;
-  std::string class_name;  // "ctlMonitor"
-  std::string prog_id;     // "VD4625FDT.ctlMonitor"
+  // The function's name in the function list, in the page's language; a
+  // page without a headline of its own is titled by it.
+  std::string function_name;
+  std::string class_name;  // "ctlMonitor"; for tooltips and the protocol, never a title
+  std::string prog_id;     // "VD4625FDT.ctlMonitor"; likewise
   std::string invoke_id;
   ControlState form;       // the page's user control with everything on it
   std::vector<MessageBoxShown> boxes;

@@ -130,6 +130,15 @@ std::optional<double> FiniteNumber(const std::string& text) {
   return value;
 }
 
+bool IsCommandField(const ControlState& field) {
+  // A device command whose element shows a value of the device (a unit or
+  // a list of its values: an output's state, a test value) stays a field.
+  return field.kind == "Parameter" && field.Attribute("type") == "5" && field.Attribute("unit").empty() &&
+         field.Attribute("list").empty();
+}
+
+bool CommandUsable(const ControlState& field) { return field.enabled && !field.locked; }
+
 std::vector<Choice> Choices(const ControlState& field) {
   std::vector<Choice> choices;
   const std::string type = field.Attribute("type");

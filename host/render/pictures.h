@@ -30,6 +30,14 @@ std::vector<Choice> Choices(const ControlState& field);
 // no whole number or names no entry.
 std::optional<Choice> Chosen(const ControlState& field);
 
+// A field bound to a device command (control type 5) that shows no value
+// of the device (neither unit nor list of values): drawn as a button
+// carrying its label, which runs the command.
+bool IsCommandField(const ControlState& field);
+// The command can be run now: the field is enabled, and the link does not
+// keep it locked (its command runs, or the user may not run it).
+bool CommandUsable(const ControlState& field);
+
 // The name of the drawing a picture control shows: its picture's source
 // without the file's extension ("status_read_on", "picSearch"), or, for a
 // control that has none, what its name says it is ("lamp" for picLED,

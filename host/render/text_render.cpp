@@ -79,6 +79,12 @@ std::string Mark(const ControlState& s) {
 void Field(const ControlState& s, const std::string& indent, std::string& out) {
   std::string label = s.Attribute("label");
   if (label.empty()) label = ShownCaption(s.caption);
+  if (IsCommandField(s)) {
+    // A command is run, not edited: its index is no value a person reads.
+    out += indent + "Command " + NameOf(s) + " " + Quoted(label) + (CommandUsable(s) ? " enabled" : " disabled") +
+           (s.locked ? " locked" : "") + "\n";
+    return;
+  }
   std::string value = s.text.empty() ? s.value : s.text;
   if (const std::optional<Choice> chosen = Chosen(s)) value += " (" + chosen->text + ")";
   out += indent + "Field " + NameOf(s) + " " + Quoted(label) + ": " + value;

@@ -3,6 +3,7 @@
 #include "platform/com/error.h"
 #include "platform/controls/control_path.h"
 #include "platform/controls/param_site.h"
+#include "platform/controls/search_text.h"
 #include "platform/forms/state.h"
 #include "platform/forms/user_control.h"
 #include "platform/runtime/context.h"
@@ -36,12 +37,29 @@ std::optional<std::size_t> ComboIndex(std::string_view name) {
   return std::nullopt;
 }
 
-bool ContainsText(std::string_view haystack, std::string_view needle) {
-  if (needle.size() > haystack.size()) return false;
-  for (std::size_t at = 0; at + needle.size() <= haystack.size(); ++at) {
-    if (SameText(haystack.substr(at, needle.size()), needle)) return true;
+// Whether `control` shows when its page shows: it and every container up
+// to the page are visible.
+bool ShowsOn(const forms::Control& control, const forms::UserControl& page) {
+  for (const forms::Control* at = &control; at && at != &page; at = at->Parent()) {
+    if (!at->Visible()) return false;
   }
-  return false;
+  return true;
+}
+
+// The page hosted on `page` that holds `control` (directly or further
+// down); nullptr when the control stands on `page` itself.
+forms::UserControl* HostedPageOf(const forms::UserControl& page, const forms::Control& control) {
+  forms::UserControl* hosted = nullptr;
+  for (forms::Control* at = control.Parent(); at && at != &page; at = at->Parent()) {
+    if (auto* user_control = dynamic_cast<forms::UserControl*>(at)) hosted = user_control;
+  }
+  return hosted;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : separator) + part;
+  return out;
 }
 
 }  // namespace
@@ -155,11 +173,53 @@ std::int32_t ctlDTMSearch::FunctionIdOf(std::size_t index) const {
   return page ? page->function_id : 0;
 }
 
-void ctlDTMSearch::FindFields(const Function& function, const forms::UserControl& page,
+bool ctlDTMSearch::Known(const std::string& function, const std::string& element_path) const {
+  return std::any_of(state_.hits.begin(), state_.hits.end(), [&](const Hit& hit) {
+    return hit.function == function && SameText(hit.dict_key, element_path);
+  });
+}
+
+std::vector<std::string> ctlDTMSearch::TabsOf(forms::UserControl& page, const forms::Control& field) const {
+  std::vector<std::string> tabs;
+  // A tab strip of the page shows and hides its frames and hosted pages
+  // when it is clicked: each tab in turn tells whether the field shows.
+  forms::UserControl* hosted = HostedPageOf(page, field);
+  const forms::Control& seen = hosted ? static_cast<const forms::Control&>(*hosted) : field;
+  for (const forms::ControlPtr& control : page.Controls()) {
+    auto* strip = dynamic_cast<forms::TabStrip*>(control.get());
+    if (!strip || strip->OwnerPage() != &page) continue;
+    const std::size_t shown = strip->SelectedIndex();
+    std::vector<std::size_t> showing;
+    for (std::size_t tab = 1; tab <= strip->TabCount(); ++tab) {
+      // Each tab is clicked, the one selected too: a page never shown may
+      // not yet have sorted its frames.
+      if (strip->SelectedIndex() == tab && strip->TabCount() > 1) {
+        strip->SetTabSelected(tab % strip->TabCount() + 1, true);
+      }
+      strip->SetTabSelected(tab, true);
+      if (ShowsOn(seen, page)) showing.push_back(tab);
+    }
+    if (shown != 0) strip->SetTabSelected(shown, true);
+    // A field every tab shows (or none) is no tab's.
+    if (showing.empty() || showing.size() == strip->TabCount()) continue;
+    // The caption as the page shows it in the current language; a page
+    // the frame never opened still holds its design's.
+    const std::size_t holding = showing.front();
+    std::string caption = Text("keys", page.Name() + "_" + strip->Name() + "." + std::to_string(holding), "text");
+    if (caption.empty()) caption = strip->TabItem(holding).caption;
+    tabs.push_back(WithoutAccelerator(caption));
+  }
+  if (hosted) {
+    for (std::string& tab : TabsOf(*hosted, field)) tabs.push_back(std::move(tab));
+  }
+  return tabs;
+}
+
+void ctlDTMSearch::FindFields(const Function& function, forms::UserControl& root, forms::UserControl& page,
                               const std::string& path, const std::string& text) {
   for (const forms::ControlPtr& control : page.Controls()) {
-    if (const auto* hosted = dynamic_cast<const forms::UserControl*>(control.get())) {
-      FindFields(function, *hosted, JoinPath(path, *hosted), text);
+    if (auto* hosted = dynamic_cast<forms::UserControl*>(control.get())) {
+      FindFields(function, root, *hosted, JoinPath(path, *hosted), text);
       continue;
     }
     const auto* field = dynamic_cast<const ctlParameter*>(control.get());
@@ -169,9 +229,12 @@ void ctlDTMSearch::FindFields(const Function& function, const forms::UserControl
     std::string label = labels_ ? labels_(field->ParameterTag()) : std::string();
     if (label.empty()) label = field->LabelText();
     if (label.empty()) continue;  // a field no element stands behind
-    if (!ContainsText(label, text) && !ContainsText(field->ParameterTag(), text)) continue;
-    state_.hits.push_back({function.name, function.text, "Parameter", label,
-                           field->ParameterTag(), JoinPath(path, *field)});
+    if (!FoldedContains(label, text) && !FoldedContains(field->ParameterTag(), text)) continue;
+    // A page may show an element twice (on two tabs, or on two pages of
+    // one container): the function lists it once, where it shows first.
+    if (Known(function.name, field->ParameterTag())) continue;
+    state_.hits.push_back({function.name, function.text, "Parameter", WithoutAccelerator(label),
+                           field->ParameterTag(), JoinPath(path, *field), TabsOf(root, *field)});
   }
 }
 
@@ -191,27 +254,15 @@ std::size_t ctlDTMSearch::Search(const std::string& text) {
       const Page* page = PageOf(function.name);
       const auto target = page ? page->page.lock() : nullptr;
       if (!target) continue;
-      auto hit = [&](const DictKeyList& entry, std::string shown) {
-        state_.hits.push_back({function.name, function.text, entry.Category(), std::move(shown),
-                               entry.DictKey(), entry.ControlPath()});
-      };
-      if (const auto* form = dynamic_cast<const forms::UserControl*>(target.get())) {
-        FindFields(function, *form, page->path, text);
+      if (auto* form = dynamic_cast<forms::UserControl*>(target.get())) {
+        FindFields(function, *form, *form, page->path, text);
       } else if (const auto fields =
                      target->IPrivateNavigation_FindParameters(*navigation_, text, page->path)) {
         for (std::size_t i = 1; i <= fields->Count(); ++i) {
-          if (const auto entry = fields->At<DictKeyList>(i)) hit(*entry, entry->Text());
-        }
-      }
-      if (const auto keys = target->IPrivateNavigation_GetDictKeys(*navigation_, page->path)) {
-        for (std::size_t i = 1; i <= keys->Count(); ++i) {
-          const auto entry = keys->At<DictKeyList>(i);
-          if (!entry) continue;
-          const std::string shown = Text("keys", entry->DictKey(), "text");
-          if (shown.empty()) continue;
-          if (ContainsText(shown, text) || ContainsText(entry->DictKey(), text)) {
-            hit(*entry, shown);
-          }
+          const auto entry = fields->At<DictKeyList>(i);
+          if (!entry || entry->Category() != "Parameter" || Known(function.name, entry->DictKey())) continue;
+          state_.hits.push_back({function.name, function.text, entry->Category(), WithoutAccelerator(entry->Text()),
+                                 entry->DictKey(), entry->ControlPath(), {}});
         }
       }
     }
@@ -245,10 +296,15 @@ void ctlDTMSearch::Describe(forms::ControlState& state) const {
   forms::Control::Describe(state);
   state.kind = "Search";
   state.text = state_.search_text;
-  for (const Hit& hit : state_.hits) {
-    // A parameter by its element path, anything else by its control's.
-    const std::string& path = hit.category == "Parameter" ? hit.dict_key : hit.control_path;
-    state.items.push_back(hit.text + " | " + path + " | " + hit.function_text);
+  for (std::size_t i = 0; i < state_.hits.size(); ++i) {
+    const Hit& hit = state_.hits[i];
+    std::vector<std::string> where{hit.function_text};
+    where.insert(where.end(), hit.tabs.begin(), hit.tabs.end());
+    const std::string stem = "hit." + std::to_string(i + 1) + ".";
+    state.items.push_back(hit.text + " | " + Joined(where, " \u203A "));
+    state.attributes.emplace_back(stem + "label", hit.text);
+    state.attributes.emplace_back(stem + "where", Joined(where, " \u203A "));
+    state.attributes.emplace_back(stem + "path", hit.dict_key);
   }
   state.attributes.emplace_back("searched", searched_ ? "True" : "False");
   if (searched_ && state_.hits.empty()) {

@@ -83,8 +83,10 @@ class ctlDTMSearch : public forms::Control {
     std::string name;
     std::string text;  // the display text in the current language; the name when absent
   };
-  // One thing found: the function (page) it lies on, what kind of text it
-  // is, the text that matched, its dictionary key and its control path.
+  // One parameter field found: the function (page) it lies on, what kind
+  // of text it is, its label as a person reads it, its element path (the
+  // dictionary key of a field), its control path, and the captions of the
+  // tabs that show it, outermost first.
   struct Hit {
     std::string function;
     std::string function_text;
@@ -92,6 +94,7 @@ class ctlDTMSearch : public forms::Control {
     std::string text;
     std::string dict_key;
     std::string control_path;
+    std::vector<std::string> tabs;
     friend bool operator==(const Hit&, const Hit&) = default;
   };
   struct State {
@@ -134,7 +137,8 @@ class ctlDTMSearch : public forms::Control {
   // A page that is a user control is searched as it stands, whether the
   // frame opened it or not: its fields and those of the pages it hosts,
   // each by its label (the one SetLabels gives its element path, else the
-  // field's own) or its element path.
+  // field's own) or its element path. To name the tab that shows a field,
+  // the search steps through the page's tab strips and puts each back.
   void AttachPage(const std::string& function, std::string page_path,
                   const std::shared_ptr<IPrivateNavigation>& page, std::int32_t function_id = 0);
   // The label of the element a field shows, in the current language; ""
@@ -145,9 +149,10 @@ class ctlDTMSearch : public forms::Control {
   std::int32_t FunctionIdOf(std::size_t index) const;
 
   // The hits for `text`: for each function of the list with a living page,
-  // first its parameter fields, then its dictionary keys whose text or key
-  // contains `text` (without regard to case; a key without a text in the
-  // dictionary is passed over). "" finds nothing, as does a search before
+  // its parameter fields whose label or element path contains `text`
+  // (compared as FoldForSearch gives them: without regard to case or
+  // accelerator marks), each element once per function. Frames, tabs and
+  // other captions are no hits. "" finds nothing, as does a search before
   // Init or after Release. Answers the number of hits.
   std::size_t Search(const std::string& text);
   // Shows the hit `index` (from 0): its control path becomes the
@@ -164,10 +169,11 @@ class ctlDTMSearch : public forms::Control {
   void SetProperty(std::string_view name, const com::Variant& value) override;
   com::Variant Invoke(std::string_view name, std::span<const com::Variant> args) override;
 
-  // Kind "Search": the search text in `text`, one item per hit ("label |
-  // path | function"; the path of a parameter is its element path, of
-  // anything else its control path), and "searched" True once a search ran.
-  // "none" holds what the user reads when a search found nothing.
+  // Kind "Search": the search text in `text`, one item per hit as a person
+  // reads it ("label | function › tab › tab"), and for hit n (from 1)
+  // "hit.n.label", "hit.n.where" (the function and its tabs) and
+  // "hit.n.path" (the element path, for a tooltip); "searched" True once a
+  // search ran. "none" holds what the user reads when a search found nothing.
   void Describe(forms::ControlState& state) const override;
   // What the user types into the search field is searched for at once.
   void SetText(std::string text) override;
@@ -179,8 +185,14 @@ class ctlDTMSearch : public forms::Control {
     std::weak_ptr<IPrivateNavigation> page;
     std::int32_t function_id = 0;
   };
-  void FindFields(const Function& function, const forms::UserControl& page,
+  // The fields of `page` (`root` or a page it hosts) that match, each with
+  // the tabs of `root` that show it.
+  void FindFields(const Function& function, forms::UserControl& root, forms::UserControl& page,
                   const std::string& path, const std::string& text);
+  // The captions of the tabs of `page` and of the pages it hosts under which
+  // `field` shows, in the current language, outermost first.
+  std::vector<std::string> TabsOf(forms::UserControl& page, const forms::Control& field) const;
+  bool Known(const std::string& function, const std::string& element_path) const;
   void ReadFunctionTexts();
   std::string Text(const std::string& section, const std::string& key,
                    const std::string& attribute) const;

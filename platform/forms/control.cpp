@@ -247,6 +247,7 @@ void Control::Describe(ControlState& state) const {
   state.enabled = enabled_;
   state.visible = visible_;
   state.locked = locked_;
+  state.focused = HasFocus();
   state.tool_tip = tooltip_;
   state.fore_color = fore_color_;
   state.back_color = back_color_;

@@ -26,6 +26,7 @@ struct ControlState {
   bool enabled = true;
   bool visible = true;
   bool locked = false;
+  bool focused = false;  // it holds its page's focus
   std::string tool_tip;
   // The colours of a control the page never coloured.
   OleColor fore_color = colors::kWindowText;

@@ -393,7 +393,12 @@ void CommMan::OnResultClass(std::int32_t result_class) {
   if (weight(outcome) > weight(reported_outcome_)) reported_outcome_ = outcome;
 }
 
-void CommMan::OnWriteProtected() { write_protected_ = true; }
+void CommMan::OnWriteProtected() {
+  write_protected_ = true;
+  // One refusal stands for the device: the rest of the transfer's writes
+  // would only meet it again, each with its own message.
+  if (reading_ && !transfers_.empty()) transfers_.front().write_protected = true;
+}
 
 void CommMan::SchedulePump() {
   if (pump_task_ != 0) return;
@@ -450,6 +455,10 @@ void CommMan::Pump() {
 
 void CommMan::Send(Transfer& transfer) {
   const TransferItem& item = transfer.items[transfer.next];
+  if (item.write && transfer.write_protected && !prepared_) {
+    EndWriteProtected(transfer);
+    return;
+  }
   if (!prepared_) {
     auto transaction = std::make_shared<HartTransaction>();
     std::optional<HartRequest> request;
@@ -505,6 +514,33 @@ void CommMan::EndElement(Transfer& transfer, std::int32_t status) {
   transfer.results->push_back(ProcessResult{transfer.items[transfer.next].element, status, outcome});
   if (outcome != ResultOutcome::kAccepted) ++unaccepted_results_;
   ++transfer.next;
+}
+
+void CommMan::EndWriteProtected(Transfer& transfer) {
+  constexpr std::int32_t kResultClassBits = 0xF00000;
+  constexpr std::int32_t kNeededBit = 0x8;
+  constexpr std::int32_t kWriteProtectedClass = 0x300000;
+  const TransferItem item = transfer.items[transfer.next];
+  transfer.results->push_back(ProcessResult{item.element, kCommunicationFailure, ResultOutcome::kRefused});
+  ++unaccepted_results_;
+  ++transfer.next;
+  if (!item.element) return;
+  // The element, or for a group each of its members, as the data model
+  // marks them when the device answers so.
+  Parameters& parameters = context_.Parameters();
+  const std::string name = item.element->IPrivateDataElement_Name();
+  const std::vector<DataElementPtr> marked =
+      name.ends_with('/') ? parameters.GetGroupMembers(name) : std::vector<DataElementPtr>{item.element};
+  for (const DataElementPtr& element : marked) {
+    if (!element) continue;
+    const std::int32_t flags = element->IPrivateDataElement_StatusFlags();
+    element->IPrivateDataElement_StatusFlags((flags & ~(kResultClassBits | kNeededBit)) | kWriteProtectedClass);
+    try {
+      parameters.NotifyChanged(element, "");
+    } catch (const std::exception& error) {
+      ReportTransactionError(item, error);  // the transfer goes on
+    }
+  }
 }
 
 void CommMan::FailRemaining(Transfer& transfer) {

@@ -189,8 +189,11 @@ class CommMan {
   // other class refuses. A read that reports nothing accepts, one that
   // raises refuses (the value was not taken). Ignored outside a read.
   void OnResultClass(std::int32_t result_class);
-  // Called by the data model when the device reported write protection.
-  // The remaining writes are still sent.
+  // Called by the data model when the device reported write protection,
+  // inside the read of that reply. The writes of the transfer still to come
+  // are not sent: each ends at its turn as refused with status -5 (nothing
+  // was sent), its status flags carrying the write-protection class
+  // 0x300000, and its change is announced; the transfer's reads still go.
   void OnWriteProtected();
   // How many transactions of all transfers so far ended other than
   // accepted (refused, busy to the end, not answered): a host tells from
@@ -218,6 +221,7 @@ class CommMan {
     bool cancelled = false;
     bool began = false;          // it found the connection standing
     bool connect_tried = false;  // it waited for a connect attempt
+    bool write_protected = false;  // the device refused a write of it as write-protected
   };
   // The transaction of the current element, built once; a repeat sends it again.
   struct Prepared {
@@ -236,6 +240,8 @@ class CommMan {
   // it: reported without a box, named by the element.
   void ReportTransactionError(const TransferItem& item, const std::exception& error);
   void FailRemaining(Transfer& transfer);
+  // A write after the device said it is write-protected: ended unsent.
+  void EndWriteProtected(Transfer& transfer);
   void Finish();
   void OnTransactionTimeout();
   void OnConnectTimeout();

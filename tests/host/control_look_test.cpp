@@ -36,6 +36,16 @@ ControlState ListField(const char* value, const char* type = "3") {
   return s;
 }
 
+// The cold start's field: bound to a device command (control type 5),
+// holding the command's index as its value.
+ControlState CommandField() {
+  ControlState s = Make("Parameter", "ctlParameter");
+  s.index = 5;
+  s.value = "254";
+  s.attributes = {{"label", "Perform cold start"}, {"icon", "Blank"}, {"type", "5"}, {"tag", "SC132Inx254"}};
+  return s;
+}
+
 struct TextCase {
   const char* name;
   ControlState control;
@@ -72,7 +82,16 @@ std::vector<TextCase> TextCases() {
   marked.tool_tip = "The entry is not a number.";
   ControlState plain = marked;
   plain.fore_color = forms::colors::kButtonText;
+  ControlState command = CommandField();
+  ControlState running = command;
+  running.locked = true;
+  ControlState off = command;
+  off.enabled = false;
   return {
+      // A command is no value: its index is never shown.
+      {"CommandReadsAsItsLabel", command, "Command ctlParameter(5) \"Perform cold start\" enabled\n"},
+      {"RunningCommandIsLocked", running, "Command ctlParameter(5) \"Perform cold start\" disabled locked\n"},
+      {"DisabledCommand", off, "Command ctlParameter(5) \"Perform cold start\" disabled\n"},
       {"ChoiceShowsItsText", ListField("1"),
        "Field ctlParameter(7) \"Characteristic\": 1 (Linear) [Changed]\n"},
       {"UnknownChoiceShowsTheNumber", unknown, "Field ctlParameter(7) \"Characteristic\": 7 [Changed]\n"},
@@ -138,12 +157,13 @@ TEST(PageWordsHtml, FollowThePagesLanguage) {
   const std::string english = RenderHtml(page);
   EXPECT_TRUE(Has(english, "<html lang=\"en\">")) << english;
   EXPECT_TRUE(Has(english, "<span class=\"lock\">locked</span>")) << english;
-  EXPECT_TRUE(Has(english, "<span class=\"function\">function 7, VD4625FDT.ctlOnlineParams</span>"));
+  EXPECT_TRUE(Has(english, "<span class=\"function\" title=\"VD4625FDT.ctlOnlineParams\">function 7</span>"));
   page.german = true;
   const std::string german = RenderHtml(page);
   EXPECT_TRUE(Has(german, "<html lang=\"de\">")) << german;
   EXPECT_TRUE(Has(german, "<span class=\"lock\">gesperrt</span>")) << german;
-  EXPECT_TRUE(Has(german, "<span class=\"function\">Funktion 7, VD4625FDT.ctlOnlineParams</span>"));
+  EXPECT_TRUE(Has(german, "<span class=\"function\" title=\"VD4625FDT.ctlOnlineParams\">Funktion 7</span>"));
+  EXPECT_TRUE(Has(german, "<title>Online parameters - Funktion 7</title>")) << german;
   EXPECT_TRUE(Has(RenderLiveFragment(page), "<span class=\"lock\">gesperrt</span>"));
   // A picture's state: the data stays as it is, the title is said in German.
   ControlState lamp = Make("Image", "imgStatus");
@@ -152,6 +172,106 @@ TEST(PageWordsHtml, FollowThePagesLanguage) {
   status.german = true;
   const std::string pictures = RenderHtml(status);
   EXPECT_TRUE(Has(pictures, "data-state=\"not read\" title=\"nicht gelesen\"")) << pictures;
+}
+
+// A command field is a button carrying its label, live and static; while
+// the command runs (the link locks the field) or the field is disabled the
+// button waits. The index is no value on it.
+TEST(CommandFieldHtml, IsAButtonCarryingItsLabel) {
+  struct Case {
+    const char* name;
+    bool enabled, locked;
+    const char* button;
+  };
+  const Case cases[] = {
+      {"Usable", true, false, "<button type=\"button\" class=\"command\">Perform cold start</button>"},
+      {"Running", true, true, "<button type=\"button\" class=\"command\" disabled>Perform cold start</button>"},
+      {"Disabled", false, false, "<button type=\"button\" class=\"command\" disabled>Perform cold start</button>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlState field = CommandField();
+    field.enabled = c.enabled;
+    field.locked = c.locked;
+    for (const std::string& html : {RenderHtml(PageWith({field})), RenderLiveFragment(PageWith({field}))}) {
+      EXPECT_TRUE(Has(html, "data-name=\"ctlParameter(5)\"><button type=\"button\"")) << html;
+      EXPECT_TRUE(Has(html, c.button)) << html;
+      EXPECT_FALSE(Has(html, "254")) << html;
+      EXPECT_FALSE(Has(html, "<input class=\"value\"")) << html;
+    }
+  }
+}
+
+// The characteristic editor's boxes: each box with its caption before it
+// and its unit after it, both boxes on one row; a refused entry says why
+// beside its box, in the box's colour, as well as in its tooltip.
+TEST(EntriesHtml, CaptionBoxAndUnitStandSideBySide) {
+  ControlState x = Make("TextBox", "txtParX");
+  x.text = "abc";
+  x.fore_color = 0x0000FF;
+  x.tool_tip = "The entry is not a number.";
+  ControlState y = Make("TextBox", "txtParY");
+  y.text = "0";
+  y.tool_tip = "Travel of the point";
+  ControlState label_x = Make("Label", "lblParX");
+  label_x.caption = "x3";
+  ControlState label_y = Make("Label", "lblParY");
+  label_y.caption = "y3";
+  ControlState unit_x = Make("Label", "lblUnitX");
+  unit_x.caption = "%";
+  ControlState unit_y = unit_x;
+  unit_y.name = "lblUnitY";
+  ControlState frame = Make("Frame", "frmUsDefCharact");
+  frame.children = {x, y, label_x, label_y, unit_x, unit_y};
+  const std::string html = RenderLiveFragment(PageWith({frame}));
+  EXPECT_TRUE(Has(html,
+                  "<div class=\"entries\"><span class=\"entry\"><label data-name=\"lblParX\">x3</label>"
+                  "<input type=\"text\" data-name=\"txtParX\" value=\"abc\" style=\"color:#ff0000;\" "
+                  "title=\"The entry is not a number.\">\n<span class=\"unit\" data-name=\"lblUnitX\">%</span>"
+                  "<span class=\"reason\" style=\"color:#ff0000\">The entry is not a number.</span></span>"
+                  "<span class=\"entry\"><label data-name=\"lblParY\">y3</label>"
+                  "<input type=\"text\" data-name=\"txtParY\" value=\"0\" title=\"Travel of the point\">\n"
+                  "<span class=\"unit\" data-name=\"lblUnitY\">%</span></span></div>\n"))
+      << html;
+  // The captions are drawn once, beside their boxes.
+  EXPECT_FALSE(Has(html, "<div class=\"label\"")) << html;
+}
+
+// What a person reads never names a page's class or ProgID: a page
+// without a headline is titled by its function; the class stays in a tooltip.
+TEST(TitleHtml, NamesTheFunctionNeverTheClass) {
+  PageView page = PageWith({});
+  for (const std::string& html : {RenderHtml(page), RenderLiveFragment(page)}) {
+    EXPECT_TRUE(Has(html, "<h1>Online parameters</h1>")) << html;
+    std::string shown;  // the text between the tags
+    bool in_tag = false;
+    for (const char c : html.substr(html.find("<body") == std::string::npos ? 0 : html.find("<body"))) {
+      if (c == '<') in_tag = true;
+      if (!in_tag) shown += c;
+      if (c == '>') in_tag = false;
+    }
+    EXPECT_FALSE(Has(shown, "ctlOnlineParams")) << shown;
+    EXPECT_FALSE(Has(shown, "VD4625FDT")) << shown;
+  }
+  page.function_name.clear();
+  EXPECT_TRUE(Has(RenderLiveFragment(page), "<h1>function 7</h1>"));
+}
+
+// A search hit reads as its label and where it shows; its element path is
+// its tooltip.
+TEST(SearchHtml, AHitIsItsLabelAndPlaceWithThePathAsTooltip) {
+  ControlState search = Make("Search", "ctlDTMSearch");
+  search.text = "nennhub";
+  search.items = {"Nennhub | Offline parametrieren \u203A Identifikation"};
+  search.attributes = {{"searched", "True"},
+                       {"hit.1.label", "Nennhub"},
+                       {"hit.1.where", "Offline parametrieren \u203A Identifikation"},
+                       {"hit.1.path", "SC128Tr2/Par2"}};
+  const std::string html = RenderLiveFragment(PageWith({search}));
+  EXPECT_TRUE(Has(html, "<li><button type=\"button\" data-name=\"ctlDTMSearch\" data-hit=\"1\" "
+                        "title=\"SC128Tr2/Par2\"><span class=\"label\">Nennhub</span> <span class=\"where\">"
+                        "Offline parametrieren \u203A Identifikation</span></button></li>"))
+      << html;
 }
 
 TEST(MarksHtml, ColoursAndTooltipReachTheControl) {

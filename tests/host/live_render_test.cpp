@@ -47,6 +47,7 @@ PageView Page() {
   write.caption = "&Write";
   PageView page;
   page.function_id = 7;
+  page.function_name = "Online parameters";
   page.class_name = "ctlOnlineParams";
   page.prog_id = "VD4625FDT.ctlOnlineParams";
   page.invoke_id = "page-3";
@@ -69,12 +70,13 @@ PageView Page() {
 TEST(LiveFragment, OpensWhatTheUserCanWork) {
   EXPECT_EQ(RenderLiveFragment(Page()),
             "<main class=\"page\" data-class=\"ctlOnlineParams\" data-invoke-id=\"page-3\">\n"
-            "<header class=\"headline\"><h1>ctlOnlineParams</h1><span class=\"function\">function 7, "
-            "VD4625FDT.ctlOnlineParams</span></header>\n"
+            // A page without a headline of its own is titled by its function's name.
+            "<header class=\"headline\"><h1>Online parameters</h1><span class=\"function\" "
+            "title=\"VD4625FDT.ctlOnlineParams\">function 7</span></header>\n"
             "<section class=\"form\">\n"
             "<nav class=\"tabs\" data-name=\"tabMain\"><span class=\"tab\" data-tab=\"1\">Ident</span>"
             "<span class=\"tab selected\" data-tab=\"2\">Limits</span></nav>\n"
-            "<div class=\"field\" data-name=\"ctlParameter(0)\"><label>Gain</label>"
+            "<div class=\"fields\"><div class=\"field\" data-name=\"ctlParameter(0)\"><label>Gain</label>"
             "<input class=\"value\" value=\"1.2\"><span class=\"unit\">%</span>"
             "<span class=\"icon\"></span></div>\n"
             "<div class=\"field locked\" data-name=\"ctlParameter(1)\"><label>Gain</label>"
@@ -83,6 +85,7 @@ TEST(LiveFragment, OpensWhatTheUserCanWork) {
             "<div class=\"field disabled\" data-name=\"ctlParameter(2)\"><label>Gain</label>"
             "<span class=\"value\">7</span><span class=\"unit\">%</span>"
             "<span class=\"icon\"></span></div>\n"
+            "</div>\n"
             "<input type=\"text\" data-name=\"txtTag\" value=\"A&quot;B\">\n"
             "<input type=\"text\" data-name=\"txtOff\" value=\"\" disabled>\n"
             "<label class=\"choice\" data-name=\"chkCycle\"><input type=\"checkbox\" checked> Cycle</label>\n"

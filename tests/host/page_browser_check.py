@@ -1,10 +1,14 @@
 """Opens `vd4625 page N --html` of every function in headless Chromium and
-checks what the browser draws: the headline's logo on every page, the bars
-of the measured values with their marks, the lamps lit or dark, the status
-page's pictures, the online parameters' list texts and status icons in
-German and English, the characteristic editor's refused entry in red with
-its tooltip, a trend's time axis in times of day, and no number that is not
-finite anywhere in a drawing.
+checks what the browser draws: the headline's logo on every page and no
+class name or ProgID in what a person reads, the bars of the measured
+values with their marks, the lamps lit or dark, the status page's pictures,
+the online parameters' list texts and status icons in German and English,
+the cold start page's commands as buttons, the characteristic editor's
+boxes beside their captions with the refused entry red and its reason
+written beside it, its two lines each with a legend entry of its own, a
+German lower-case search that finds each parameter once, a trend's time
+axis in times of day, and no number that is not finite anywhere in a
+drawing.
 
   page_browser_check.py VD4625_PROGRAM
 
@@ -68,6 +72,11 @@ class Check:
                            "return l ? l.getBoundingClientRect().width : 0;")
             if self.js("return !!document.querySelector('header.headline .logo');") and not logo > 0:
                 raise Failure("function %d's logo is not drawn" % function)
+            # What a person reads names the function, never the page's class.
+            shown = self.js("return document.title + '\\n' + document.body.innerText;")
+            named = re.findall(r"\bctl[A-Z]\w*|VD4625FDT\.\w+", shown)
+            if named:
+                raise Failure("function %d shows class names %r" % (function, sorted(set(named))))
             print("ok: function %d (%s) draws %d pictures, %d icons, %d bars" % (
                 function, os.path.basename(html),
                 self.js("return document.querySelectorAll('svg.pic').length;"),
@@ -149,6 +158,40 @@ class Check:
         if not direction or direction.strip() in ("", "0"):
             raise Failure("the direction of action shows %r" % direction)
 
+    def commands(self):
+        """The cold start page's four commands are buttons carrying their labels."""
+        self.show(self.page("reset", ["page", "9"]))
+        buttons = self.js(
+            "return Array.from(document.querySelectorAll('.field.command')).map((f) =>"
+            " [f.dataset.name, f.querySelector('button').textContent, f.querySelector('button').disabled,"
+            "  f.querySelectorAll('input, .value').length]);")
+        expected = [["ctlParameter(2)", "Reset travel integral", False, 0],
+                    ["ctlParameter(3)", "Reset control loop fault", False, 0],
+                    ["ctlParameter(4)", "Reset 'configuration changed'", False, 0],
+                    ["ctlParameter(5)", "Perform cold start", False, 0]]
+        if buttons != expected:
+            raise Failure("the cold start page's commands are %r, not %r" % (buttons, expected))
+        caption = self.js("return document.querySelector('[data-name=\"frmReset\"] legend').textContent;")
+        if caption != "R\u00fccksetzen":
+            raise Failure("the cold start page's frame reads %r" % caption)
+        print("ok: function 9 shows its four commands as buttons")
+
+    def search(self):
+        """A German search in lower case finds the fields with capitals, each once."""
+        for typed in ("\u00fcbersetzung", "\u00dcBERSETZUNG"):
+            self.show(self.page("search", ["--lang", "de", "page", "14", "--do", "search " + typed]))
+            hits = self.js("return Array.from(document.querySelectorAll('.hits li')).map((h) =>"
+                           " [h.querySelector('.label').textContent, h.querySelector('.where').textContent, h.title]);")
+            labels = [h[0] for h in hits]
+            if labels != ["\u00dcbersetzung Code", "\u00dcbersetzung L\u00e4nge"]:
+                raise Failure("%r finds %r" % (typed, hits))
+            if len(set((h[0], h[1]) for h in hits)) != len(hits) or any("&" in h[0] for h in hits):
+                raise Failure("%r lists a hit twice or with its mark: %r" % (typed, hits))
+            if hits[0][1] != "Offline-Parametrierung \u203a Inbetriebnahme \u203a Inbetriebnahme" \
+                    or hits[0][2] != "SC130Tr2/Par1":
+                raise Failure("the first hit reads %r" % hits[0])
+        print("ok: a German search in lower case or capitals finds %r once each" % labels)
+
     def editor(self):
         self.show(self.page("editor", ["page", "2", "--do", "tab 2", "--do", "click cmdNext",
                                        "--do", "set txtParX=abc", "--do", "click cmdNext"]))
@@ -156,6 +199,32 @@ class Check:
                       "return [t.value, getComputedStyle(t).color, t.title];")
         if box != ["abc", "rgb(255, 0, 0)", "The entry is not a number."]:
             raise Failure("the refused entry shows %r, not red with its tooltip" % box)
+        # Each caption, box and unit on one row, x beside y; the reason beside its box.
+        places = self.js(
+            "const r = (css) => { const e = document.querySelector(css); if (!e) return null;"
+            " const b = e.getBoundingClientRect(); return [b.left, b.right, b.top, b.bottom]; };"
+            "return ['[data-name=\"lblParX\"]', 'input[data-name=\"txtParX\"]', '[data-name=\"lblUnitX\"]',"
+            " '.entry .reason', '[data-name=\"lblParY\"]', 'input[data-name=\"txtParY\"]',"
+            " '[data-name=\"lblUnitY\"]'].map(r);")
+        if any(p is None for p in places):
+            raise Failure("the editor lacks a caption, box, unit or reason: %r" % places)
+        middle = lambda p: (p[2] + p[3]) / 2
+        row = middle(places[1])
+        if any(abs(middle(p) - row) > 6 for p in places):
+            raise Failure("the editor's captions, boxes and units are not on one row: %r" % places)
+        if not all(places[i][1] <= places[i + 1][0] + 1 for i in range(len(places) - 1)):
+            raise Failure("the editor's captions, boxes and units are not side by side in order: %r" % places)
+        reason = self.js("return document.querySelector('.entry .reason').textContent;")
+        if reason != "The entry is not a number.":
+            raise Failure("the refused entry's reason beside it reads %r" % reason)
+        legend = self.js(
+            "return Array.from(document.querySelectorAll('.trend line.legend-line')).map((l) =>"
+            " [getComputedStyle(l).stroke, l.nextElementSibling.textContent]);")
+        lines = self.js("return Array.from(document.querySelectorAll('.trend polyline')).map((l) =>"
+                        " [l.getAttribute('class'), getComputedStyle(l).stroke]);")
+        if len(legend) != 2 or legend[0][0] == legend[1][0] \
+                or sorted(set(stroke for _, stroke in lines)) != sorted(stroke for stroke, _ in legend):
+            raise Failure("the characteristic's lines %r do not match two legend entries %r" % (lines, legend))
         ticks = self.js("return Array.from(document.querySelectorAll('.trend text.tick')).map((t) => t.textContent);")
         if ticks != ["0", "50", "100"]:
             raise Failure("the characteristic's x axis reads %r, not 0 .. 100" % ticks)
@@ -174,6 +243,8 @@ class Check:
         self.measured()
         self.status()
         self.parameters()
+        self.commands()
+        self.search()
         self.editor()
         self.trend()
 

@@ -228,7 +228,7 @@ class HtmlOfAPage : public ::testing::Test {
 TEST_F(HtmlOfAPage, ShowsEachControlWithItsState) {
   const std::string html = RenderHtml(Page());
   for (const char* part : {
-           "<title>ctlOnlineParams - VD4625FDT.ctlOnlineParams</title>",
+           "<title>Online parameters - function 7</title>",
            "<nav class=\"tabs\" data-name=\"tabMain\"><span class=\"tab\">Ident</span>"
            "<span class=\"tab selected\">Limits</span></nav>",
            "<fieldset class=\"frame\" data-name=\"frmRange\"><legend>Range</legend>",

@@ -84,6 +84,41 @@ TEST_F(TrendRender, APointSetIsDrawnWithoutItsFlaggedPoints) {
   EXPECT_EQ(html.find(">00:00:20</text>"), std::string::npos);
 }
 
+// The characteristic editor's chart: the user's points drawn over the
+// line they are set against, on one curve. Each is a line of its own
+// colour with a legend entry of its own; the points are marked.
+TEST_F(TrendRender, PointsOverSamplesAreTwoLinesWithTwoLegendEntries) {
+  Sample(0, 0, 0);
+  Sample(0, 40, 10);
+  trend_->SetX(0, 0, std::vector<double>{0, 20, 40});
+  trend_->SetY(0, 0, std::vector<double>{0, 3, 10}, {}, true);
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german);
+    PageView view = View();
+    view.german = german;
+    const std::string html = RenderHtml(view);
+    EXPECT_EQ(Count(html, "<polyline class=\"curve-0 samples\" points=\"50,270 630,10\" fill=\"none\" "
+                          "stroke=\"#808080\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\""),
+              1u)
+        << html;
+    EXPECT_EQ(Count(html, "<polyline class=\"curve-0 points\" points=\"50,270 340,192 630,10\" fill=\"none\" "
+                          "stroke=\"#0000ff\""),
+              1u)
+        << html;
+    EXPECT_EQ(Count(html, "<circle class=\"point\""), 3u);
+    EXPECT_EQ(Count(html, "<line class=\"legend-line\""), 2u);
+    EXPECT_NE(html.find("stroke=\"#0000ff\" stroke-width=\"2\"/><text class=\"legend\" x=\"80\" y=\"320\">w (0 .. "
+                        "10)</text>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find(std::string("stroke=\"#808080\" stroke-width=\"2\" stroke-dasharray=\"6 3\"/><text "
+                                    "class=\"legend\" x=\"80\" y=\"340\">") +
+                        (german ? "Bezugslinie" : "Reference line") + "</text>"),
+              std::string::npos)
+        << html;
+  }
+}
+
 TEST_F(TrendRender, AHiddenCurveIsNeitherDrawnNorInTheLegend) {
   trend_->SetCurveName(1, "x");
   Sample(0, 0, 1);

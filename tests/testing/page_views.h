@@ -19,6 +19,7 @@ inline render::ControlState Make(const char* kind, const char* name) {
 inline render::PageView PageWith(std::vector<render::ControlState> controls) {
   render::PageView page;
   page.function_id = 7;
+  page.function_name = "Online parameters";
   page.class_name = "ctlOnlineParams";
   page.prog_id = "VD4625FDT.ctlOnlineParams";
   page.invoke_id = "page-1";

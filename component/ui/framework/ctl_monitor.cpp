@@ -174,7 +174,7 @@ void ctlMonitor::Unregistered(const std::string& invoke_id) {
 
 void ctlMonitor::FirstAction() {
   InitList();
-  WriteLanguageInfo(GetDtmContext()->GUIMan().Language());
+  WriteLanguageInfo(GetDtmContext()->GUIMan().Language(), LanguageSource::kRuntime);
 }
 
 void ctlMonitor::InitParamSite() {
@@ -202,12 +202,12 @@ void ctlMonitor::IPrivateGUI_SetLanguage(std::int32_t language_id) {
   // Texts reread after a change of the data (the actuator type) are no
   // language change: the protocol records none.
   if (GetDtmContext()->GUIMan().RefreshingTexts()) return;
-  WriteLanguageInfo(language_id);
+  WriteLanguageInfo(language_id, LanguageSource::kRuntime);
 }
 
 void ctlMonitor::LocaleChanged(std::int32_t primary_language) {
   ApplyLanguage(primary_language);
-  WriteLanguageInfo(LangSupp::PrimaryLangId(AmbientLocaleID()));
+  WriteLanguageInfo(LangSupp::PrimaryLangId(AmbientLocaleID()), LanguageSource::kLocale);
 }
 
 void ctlMonitor::InitList() {
@@ -215,7 +215,16 @@ void ctlMonitor::InitList() {
               std::to_string(kVersionMinor) + "." + std::to_string(kVersionRevision));
 }
 
-void ctlMonitor::WriteLanguageInfo(std::int32_t language_id) {
+void ctlMonitor::WriteLanguageInfo(std::int32_t language_id, LanguageSource source) {
+  // A frame that changes its language tells the runtime and the pages'
+  // locale both: the second of the two is the same change, and the
+  // protocol records it once. Each source on its own is recorded every time.
+  const std::int32_t primary = LangSupp::PrimaryLangId(language_id);
+  const bool told_already = recorded_source_ != LanguageSource::kNone && source != recorded_source_ &&
+                            primary == recorded_primary_;
+  recorded_source_ = told_already ? LanguageSource::kNone : source;
+  recorded_primary_ = primary;
+  if (told_already) return;
   runtime::DTMContext& context = *GetDtmContext();
   MonitorHeading(GetText("Language") + " (" + context.SystemTag() + ")");
   MonitorLine(GetText("Language-ID = ") + std::to_string(language_id));

@@ -119,7 +119,9 @@ class ctlMonitor : public PageBase, public MonitorSink {
  private:
   void KeepBounded();
   void Relayout();
-  void WriteLanguageInfo(std::int32_t language_id);
+  // Who changed the language a block records.
+  enum class LanguageSource { kNone, kRuntime, kLocale };
+  void WriteLanguageInfo(std::int32_t language_id, LanguageSource source);
   void Save();
 
   std::shared_ptr<forms::Control> lst_comm_;
@@ -128,6 +130,8 @@ class ctlMonitor : public PageBase, public MonitorSink {
   std::shared_ptr<forms::CommonDialog> comdlg_save_;
 
   bool save_failed_ = false;
+  LanguageSource recorded_source_ = LanguageSource::kNone;  // of the last block, or of none
+  std::int32_t recorded_primary_ = -1;
   std::deque<std::string> lines_;
   std::size_t top_index_ = 0;
   // Keyed by the phrase in lower case; the table compares without case.

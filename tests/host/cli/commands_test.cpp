@@ -226,9 +226,13 @@ const Case kCases[] = {
      {"download", "--load", "{set}", "--device-profile", "{protected}", "--format", "tsv"},
      Fault::kNone,
      status::kIncomplete,
-     {"SC130Tr1/Par2\tValve type\t0 (Linear actuator)\t\trefused: Device is write-protected"},
-     {"[box] The device is write-protected: the parameter was not written. -> OK (\u00d763)\n",
-      "64 transactions, 24 values written, 65 refused, 0 not answered\n"}},
+     // The first write the device refused, and one never sent after it:
+     // both with the device's reason.
+     {"SC130Tr1/Par2\tValve type\t0 (Linear actuator)\t\trefused: Device is write-protected",
+      "SC128Tr7/Par2\tCharacteristic point y1\t10.5\t%\trefused: Device is write-protected"},
+     // One box: the writes after the device's refusal are not sent.
+     {"[box] The device is write-protected: the parameter was not written. -> OK\n",
+      "64 transactions, 0 values written, 89 refused, 0 not answered\n"}},
     {"download of a file that is no data set",
      {"download", "--load", "{source}/README.md"},
      Fault::kNone,

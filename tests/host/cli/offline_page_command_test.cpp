@@ -66,7 +66,7 @@ TEST_F(OfflinePageCommand, NonFiniteValueShowsItsWord) {
       << run.out;
   EXPECT_EQ(run.out.find("#IN"), std::string::npos);
   EXPECT_EQ(run.err,
-            "[box] The connection to the device could not be established. -> OK\n"
+            "[box] No device is connected: the connection to the device could not be established. -> OK\n"
             "[frame] CommunicationReleased(VD4625)\n[frame] SaveRequest(VD4625)\n"
             "[frame] PreparedToRelease(VD4625)\n");
 }

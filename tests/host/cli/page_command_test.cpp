@@ -102,13 +102,8 @@ TEST_F(MonitorPage, StepsRunInOrderOnTheOpenPage) {
                                 "Headline: Kommunikationsmonitor",
                                 // The language change reaches the page through the
                                 // DTM and through the page's ambient locale, as a
-                                // frame changes both: the monitor tells each.
-                                "List lstComm, 10 lines",
-                                "  |",
-                                "  | ---- Sprache (VD4625) ---------------------------------------",
-                                "  | Sprach-ID = 7",
-                                "  | Primäre Sprach-ID = 7",
-                                "  | Sekundäre Sprach-ID = 0",
+                                // frame changes both: one change, one block.
+                                "List lstComm, 5 lines",
                                 "  |",
                                 "  | ---- Sprache (VD4625) ---------------------------------------",
                                 "  | Sprach-ID = 7",

@@ -265,10 +265,27 @@ TEST_F(PersonOnPage, SearchListsTheMatchingParameters) {
                                 "Page 14 ctlSearch (VD4625FDT.ctlSearch)",
                                 "Headline: Parameter search",
                                 "Search ctlDTMSearch: \"Rated travel\"",
-                                "  1 Rated travel | SC128Tr2/Par2 | Offline parameterization",
-                                "  2 Rated travel | SC128Tr2/Par2 | Offline parameterization",
+                                // Once, though two pages of the function hold it,
+                                // with the tabs that show it.
+                                "  1 Rated travel | Offline parameterization \u203A Identification \u203A "
+                                "Ident. actuator / valve",
                             }));
   EXPECT_EQ(run.err, kReleased);
+}
+
+// What a person types finds the field whatever the case of its letters.
+TEST_F(PersonOnPage, GermanSearchIgnoresTheCaseOfUmlauts) {
+  for (const char* typed : {"search übersetzung", "search ÜBERSETZUNG"}) {
+    SCOPED_TRACE(typed);
+    const CliRun run = Run({"page", "14", "--lang", "de", "--do", typed});
+    EXPECT_EQ(run.status, status::kOk);
+    const std::vector<std::string> lines = Lines(run.out);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+              (std::vector<std::string>{
+                  "  1 Übersetzung Code | Offline-Parametrierung \u203A Inbetriebnahme \u203A Inbetriebnahme",
+                  "  2 Übersetzung Länge | Offline-Parametrierung \u203A Inbetriebnahme \u203A Inbetriebnahme",
+              }));
+  }
 }
 
 TEST_F(PersonOnPage, GermanSearchSaysNoneMatched) {
@@ -303,7 +320,7 @@ TEST_F(PersonOnPage, ChoosingAHitTheSearchLacksIsAUsageError) {
   EXPECT_EQ(run.status, status::kUsage);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            std::string("vd4625 page: step 'choose 3': the search has 2 hits\n") + kReleased);
+            std::string("vd4625 page: step 'choose 3': the search has 1 hit\n") + kReleased);
 }
 
 }  // namespace

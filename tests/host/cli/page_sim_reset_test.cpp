@@ -74,14 +74,15 @@ TEST_F(ActionPagesCli, AColdStartIsAskedWarnedAndItsValuesReadAgain) {
               (std::vector<std::string>{
                   "Page 9 ctlReset (VD4625FDT.ctlReset)",
                   "Headline: Cold start (*)",
-                  "Frame frmReset \"Reset\"",
+                  "Frame frmReset \"Rücksetzen\"",
                   "  Field ctlParameter(0) \"Operating state\": 0 (Normal operation) [Dynamic1] locked",
                   std::string("  Field ctlParameter(1) \"Abs. travel integral\": ") + c.travel +
                       " [Dynamic1] locked",
-                  "  Field ctlParameter(2) \"Reset travel integral\": 7 [Blank]",
-                  "  Field ctlParameter(3) \"Reset control loop fault\": 10 [Blank]",
-                  "  Field ctlParameter(4) \"Reset 'configuration changed'\":  [Blank]",
-                  "  Field ctlParameter(5) \"Perform cold start\": 254 [Blank]",
+                  // The commands are run, not edited: no index shows as a value.
+                  "  Command ctlParameter(2) \"Reset travel integral\" enabled",
+                  "  Command ctlParameter(3) \"Reset control loop fault\" enabled",
+                  "  Command ctlParameter(4) \"Reset 'configuration changed'\" enabled",
+                  "  Command ctlParameter(5) \"Perform cold start\" enabled",
                   "Message boxes:",
                   std::string("  \"Execute the command \"Perform cold start\" now?\" (style 292): ") +
                       c.command_answer,

@@ -113,12 +113,13 @@ TEST_F(StartUpPages, EachPageRendersAsHtml) {
     const char* shown;
   };
   const Case cases[] = {
-      {"3", "Page 3 ctlStartUp (VD4625FDT.ctlStartUp)",
-       "<title>ctlStartUp - VD4625FDT.ctlStartUp</title>", "Rated travel"},
+      // A page without a headline of its own is titled by its function's name.
+      {"3", "Page 3 ctlStartUp (VD4625FDT.ctlStartUp)", "<title>Start-up - function 3</title>",
+       "Rated travel"},
       {"12", "Page 12 ctlOffline (VD4625FDT.ctlOffline)",
-       "<title>Offline parameterization - VD4625FDT.ctlOffline</title>", "Identification"},
-      {"14", "Page 14 ctlSearch (VD4625FDT.ctlSearch)",
-       "<title>Parameter search - VD4625FDT.ctlSearch</title>", "Parameter search"},
+       "<title>Offline parameterization - function 12</title>", "Identification"},
+      {"14", "Page 14 ctlSearch (VD4625FDT.ctlSearch)", "<title>Parameter search - function 14</title>",
+       "Parameter search"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);

@@ -168,7 +168,7 @@ TEST_F(LiveFrame, OfflineTheOnlineFunctionsCannotBeOpened) {
       << state;
   const ApiResponse answer = Post("/api/open", {{"function", "7"}});
   EXPECT_EQ(answer.status, 409);
-  EXPECT_EQ(answer.body, "{\"ok\":false,\"error\":\"function 7 cannot be opened now\"}");
+  EXPECT_EQ(answer.body, "{\"ok\":false,\"error\":\"Online parameters cannot be opened now\"}");
   EXPECT_EQ(State(), state);
 }
 
@@ -178,8 +178,8 @@ TEST_F(LiveFrame, AWrittenValueIsWhatTheDeviceHoldsAndShowsWhenReadAgain) {
   ASSERT_EQ(opened.status, 200) << opened.body;
   EXPECT_EQ(opened.body, "{\"ok\":true,\"tab\":\"page-1\"}");
   session_->Loop().RunFor(5s);
-  EXPECT_NE(State().find("\"tabs\":[{\"id\":\"page-1\",\"function\":7,\"title\":\"Online parameters\"}],"
-                         "\"active\":\"page-1\""),
+  EXPECT_NE(State().find("\"tabs\":[{\"id\":\"page-1\",\"function\":7,\"title\":\"Online parameters\","
+                         "\"offline\":false}],\"active\":\"page-1\""),
             std::string::npos)
       << State();
   EXPECT_EQ(FieldValue(Page("page-1"), "ctlParameter(13)"), "1.2");
@@ -222,7 +222,7 @@ TEST_F(LiveFrame, AQuestionWaitsForTheUsersAnswerAndNothingElseGoesThrough) {
   script_.push_back([&] {
     before = State();
     EXPECT_NE(before.find("\"dialog\":{\"id\":1,\"text\":\"" + question +
-                          "\",\"title\":\"\",\"style\":292,\"buttons\":[{\"id\":6,\"label\":\"Yes\"},"
+                          "\",\"title\":\"VD4625FDT\",\"style\":292,\"buttons\":[{\"id\":6,\"label\":\"Yes\"},"
                           "{\"id\":7,\"label\":\"No\"}],\"default\":7}"),
               std::string::npos)
         << before;
@@ -252,7 +252,7 @@ TEST_F(LiveFrame, AQuestionWaitsForTheUsersAnswerAndNothingElseGoesThrough) {
   script_.push_back([&] {
     // The component went on with Yes: the device restarts.
     EXPECT_NE(State().find("\"dialog\":{\"id\":2,\"text\":\"The device restarts. Its values are read "
-                           "again afterwards.\",\"title\":\"\",\"style\":64,\"buttons\":[{\"id\":1,"
+                           "again afterwards.\",\"title\":\"VD4625FDT\",\"style\":64,\"buttons\":[{\"id\":1,"
                            "\"label\":\"OK\"}],\"default\":1}"),
               std::string::npos)
         << State();
@@ -350,8 +350,8 @@ TEST_F(LiveFrame, ClosingATabReleasesItsPage) {
   Do("/api/close", {{"tab", "page-1"}});
   EXPECT_EQ(session_->Context().GUIMan().GetGUIObject("page-1"), nullptr);
   EXPECT_NE(session_->Context().GUIMan().GetGUIObject("page-2"), nullptr);
-  EXPECT_NE(State().find("\"tabs\":[{\"id\":\"page-2\",\"function\":1,\"title\":\"Identification\"}],"
-                         "\"active\":\"page-2\""),
+  EXPECT_NE(State().find("\"tabs\":[{\"id\":\"page-2\",\"function\":1,\"title\":\"Identification\","
+                         "\"offline\":false}],\"active\":\"page-2\""),
             std::string::npos)
       << State();
   EXPECT_EQ(Get("/api/page", {{"tab", "page-1"}}).status, 404);
@@ -423,8 +423,9 @@ TEST_F(LiveFrame, AnUploadShowsHowFarItGotAndEndsWithItsSummary) {
       << State();
 }
 
-// A device that is write-protected refuses the download: the line says
-// why, as an error, whatever the boxes on the way were answered.
+// A device that is write-protected refuses the download: one box tells
+// it (the rest of the writes are not sent), the bar goes, and the line
+// says why, as an error.
 TEST_F(LiveFrame, ADownloadTheWriteProtectionRefusesSaysSo) {
   struct Case {
     std::int32_t language;
@@ -446,9 +447,66 @@ TEST_F(LiveFrame, ADownloadTheWriteProtectionRefusesSaysSo) {
     script_.clear();
     const std::string state = State();
     EXPECT_NE(state.find("\"busy\":false"), std::string::npos) << state;
+    EXPECT_NE(state.find("\"progress\":null"), std::string::npos) << state;
     EXPECT_TRUE(state.ends_with(std::string(c.line) + "],\"failures\":[]}")) << state;
-    EXPECT_GT(boxes_answered_, 0);
+    EXPECT_EQ(boxes_answered_, 1);
   }
+}
+
+// Without a device the frame's upload and download are refused at once,
+// in the user's language, and the DTM is not asked (no box); an open page
+// whose function needs the device shows offline.
+TEST_F(LiveFrame, OfflineUploadAndDownloadAreRefusedAndOnlinePagesShowIt) {
+  Start();
+  Do("/api/open", {{"function", "7"}});
+  Do("/api/open", {{"function", "2"}});
+  Do("/api/frame", {{"action", "disconnect"}});
+  const std::string state = State();
+  EXPECT_NE(state.find("{\"id\":\"page-1\",\"function\":7,\"title\":\"Online parameters\",\"offline\":true}"),
+            std::string::npos)
+      << state;
+  EXPECT_NE(state.find("{\"id\":\"page-2\",\"function\":2,\"title\":\"Offline parameters\",\"offline\":false}"),
+            std::string::npos)
+      << state;
+  struct Case {
+    const char* language;
+    const char* action;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"en", "upload", "Upload not started: no device is connected"},
+      {"en", "download", "Download not started: no device is connected"},
+      {"de", "upload", "Lesen aus dem Gerät nicht begonnen: kein Gerät verbunden"},
+      {"de", "download", "Schreiben in das Gerät nicht begonnen: kein Gerät verbunden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.action);
+    Do("/api/frame", {{"action", "language"}, {"value", c.language}});
+    const std::string before = State();
+    const ApiResponse answer = Post("/api/frame", {{"action", c.action}});
+    EXPECT_EQ(answer.status, 409);
+    EXPECT_EQ(answer.body, "{\"ok\":false,\"error\":\"" + std::string(c.line) + "\"}");
+    EXPECT_EQ(State(), before);
+  }
+  EXPECT_EQ(err_.str().find("[box"), std::string::npos) << err_.str();
+}
+
+// A box the component gave no title carries the DTM's name; its buttons
+// are labelled in the user's language.
+TEST_F(LiveFrame, ABoxSpeaksTheUsersLanguage) {
+  Start();
+  Do("/api/frame", {{"action", "language"}, {"value", "de"}});
+  Do("/api/open", {{"function", "9"}});
+  std::string asked;
+  script_.push_back([&] {
+    asked = State();
+    Post("/api/answer", {{"dialog", "1"}, {"button", "7"}});
+  });
+  Do("/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(5)"}, {"kind", "click"}});
+  EXPECT_NE(asked.find("\"title\":\"VD4625FDT\",\"style\":292,\"buttons\":[{\"id\":6,\"label\":\"Ja\"},"
+                       "{\"id\":7,\"label\":\"Nein\"}]"),
+            std::string::npos)
+      << asked;
 }
 
 TEST_F(LiveFrame, ThePagesTransferOnTheUsersRequestIsTheFramesProgress) {
@@ -510,10 +568,11 @@ TEST_F(LiveFrame, TheSaveNamesTheFileItWrote) {
       // The file saved last is the data set's own now.
       {"NamedAsItsOwn", "en", other.string(), 200,
        "Data set saved to " + other.string() + ", replacing the data set's own file"},
+      // A folder that is missing, in the frame's own words.
       {"Failed", "en", missing.string(), 409,
-       "Data set not saved: cannot write " + missing.string() + ": No such file or directory"},
+       "Data set not saved: the folder " + missing.parent_path().string() + " does not exist"},
       {"FailedGerman", "de", missing.string(), 409,
-       "Datensatz nicht gespeichert: cannot write " + missing.string() + ": No such file or directory"},
+       "Datensatz nicht gespeichert: der Ordner " + missing.parent_path().string() + " existiert nicht"},
       {"German", "de", loaded.string(), 200, "Datensatz gespeichert in " + loaded.string()},
       {"GermanOverItsOwn", "de", "", 200,
        "Datensatz gespeichert in " + loaded.string() + "; die bisherige Datei des Datensatzes ist ersetzt"},
@@ -571,8 +630,9 @@ TEST_F(LiveFrame, TheLoadTellsTheFileOrWhyNot) {
   Do("/api/frame", {{"action", "language"}, {"value", "de"}});
   const ApiResponse gone = Post("/api/frame", {{"action", "load"}, {"file", missing}});
   EXPECT_EQ(gone.status, 409);
-  EXPECT_TRUE(gone.body.starts_with("{\"ok\":false,\"error\":\"Datensatz nicht geladen: ")) << gone.body;
-  EXPECT_NE(gone.body.find(missing), std::string::npos) << gone.body;
+  // In the frame's own words; the system's text would be English.
+  EXPECT_EQ(gone.body, "{\"ok\":false,\"error\":\"Datensatz nicht geladen: die Datei " + missing +
+                           " existiert nicht\"}");
   Do("/api/frame", {{"action", "load"}, {"file", saved}});
   EXPECT_NE(State().find("{\"kind\":\"notice\",\"text\":\"Datensatz geladen aus " + saved + "\"}]"),
             std::string::npos)
@@ -906,8 +966,11 @@ TEST_F(LiveFrame, ASearchHitOpensItsPageOnTheField) {
   Do("/api/event",
      {{"tab", "page-1"}, {"control", "ctlDTMSearch"}, {"kind", "set"}, {"value", "Rated travel"}});
   const std::string fragment = Page("page-1");
-  EXPECT_NE(fragment.find("<li><button type=\"button\" data-name=\"ctlDTMSearch\" data-hit=\"1\">"
-                          "Rated travel | SC128Tr2/Par2 | Offline parameterization</button></li>"),
+  // Once, though two pages of the function hold it; with its function and tabs.
+  EXPECT_NE(fragment.find("<ol class=\"hits\"><li><button type=\"button\" data-name=\"ctlDTMSearch\" "
+                          "data-hit=\"1\" title=\"SC128Tr2/Par2\"><span class=\"label\">Rated travel</span> "
+                          "<span class=\"where\">Offline parameterization \u203A Identification \u203A Ident. "
+                          "actuator / valve</span></button></li></ol>"),
             std::string::npos)
       << fragment;
 
@@ -931,6 +994,8 @@ TEST_F(LiveFrame, ASearchHitOpensItsPageOnTheField) {
             std::string::npos)
       << opened;
   EXPECT_EQ(FieldValue(opened, "ctlIdent.ctlParameter(43)"), "15");
+  // The field holds the focus, which the browser gives it.
+  EXPECT_NE(opened.find("data-name=\"ctlIdent.ctlParameter(43)\" data-focused"), std::string::npos) << opened;
 }
 
 // What the browser is told of: the view the event stream's board follows.

@@ -1,12 +1,16 @@
 """Drives `vd4625 frame` in headless Chromium as a user would: the function
 list, the notices folded and resized, an upload's progress and its line, a
 parameter page opened without the frame around it moving, read and written,
-a measured value moving, a question box answered, a page's own tab picked,
-the tabs closed, the device put off the line and on again, the language
-switched, the data set saved (and a save that fails), and the program
-stopped with Ctrl-C; then a write-protected device refusing a download, in
-both languages; and the server refusing requests without the right token or
-to nothing.
+a measured value moving, the cold start's command button asking its question
+and running, a page's own tab picked, the tabs closed and more opened than
+the row holds without the page moving, the device put off the line (upload
+and download disabled, an open page marked offline) and on again, the
+language switched with no English word left on the frame, the data set
+saved (and a save that fails, in the frame's own words), a German search in
+lower case opening its hit's page on the field, and the program stopped
+with Ctrl-C; then a write-protected device refusing a download with one
+box, in both languages; and the server refusing requests without the right
+token or to nothing.
 
   frame_browser_check.py VD4625_PROGRAM
 
@@ -17,6 +21,7 @@ is ended on every path.
 import ctypes
 import json
 import os
+import re
 import selectors
 import shutil
 import signal
@@ -94,6 +99,20 @@ def wait_for(what, probe, limit=20.0):
         if time.monotonic() >= deadline:
             raise Failure("%s: not within %.0f s (last seen: %r)" % (what, limit, last))
         time.sleep(POLL)
+
+
+def wait_equal(what, probe, expected, limit=20.0):
+    """Polls `probe` until it answers `expected`; the failure tells what it
+    answered last."""
+    last = [None]
+
+    def check():
+        last[0] = probe()
+        return last[0] == expected
+    try:
+        wait_for(what, check, limit)
+    except Failure:
+        raise Failure("%s: %r, not %r" % (what, last[0], expected))
 
 
 def free_port():
@@ -539,9 +558,20 @@ class Check:
     def step_question(self):
         self.open_function(9, "ctlParameter(5)")
         wait_for("the reset page's values", self.page_idle)
-        self.browser.click('#page [data-name="ctlParameter(5)"] label')
+        commands = self.browser.script(
+            "return Array.from(document.querySelectorAll('#page .field.command')).map((f) =>"
+            " [f.dataset.name, f.querySelector('button') ? f.querySelector('button').textContent : null,"
+            "  f.querySelectorAll('input').length]);")
+        expected = [["ctlParameter(%d)" % i, label, 0] for i, label in (
+            (2, "Reset travel integral"), (3, "Reset control loop fault"),
+            (4, "Reset 'configuration changed'"), (5, "Perform cold start"))]
+        if commands != expected:
+            raise Failure("the cold start page's commands are %r, not buttons %r" % (commands, expected))
+        self.browser.click('#page [data-name="ctlParameter(5)"] button.command')
         question = 'Execute the command "Perform cold start" now?'
         wait_for("the cold start's question", lambda: self.text("#dialog:not([hidden]) .text") == question)
+        if self.text("#dialog .title") != "VD4625FDT":
+            raise Failure("the box's title reads %r, not the DTM's name" % self.text("#dialog .title"))
         labels = self.browser.script(
             "return Array.from(document.querySelectorAll('#dialog button[data-answer]'))"
             ".map(b => b.textContent);")
@@ -561,7 +591,7 @@ class Check:
         self.browser.on_element('#dialog button[data-answer="1"]:not([disabled])', "/value", {"text": "\ue00c"})
         wait_for("the box goes", lambda: self.count("#dialog:not([hidden])") == 0
                  and self.state()["dialog"] is None)
-        print("ok: the cold start asks, is answered Yes, and tells of the restart")
+        print("ok: the cold start's button asks, is answered Yes, and tells of the restart")
 
     def step_close(self):
         open_tabs = self.count("#tabs [data-tab-id]")
@@ -602,11 +632,15 @@ class Check:
         def moved():
             shown = self.browser.script(
                 "const p = document.getElementById('progress'); const bar = p.querySelector('progress');"
-                "return [p.classList.contains('running'), p.dataset.what, bar.value, bar.max];")
-            running, what, value, most = shown
+                "const what = p.querySelector('.what');"
+                "return [p.classList.contains('running'), p.dataset.what, bar.value, bar.max,"
+                " what.scrollWidth <= what.clientWidth, what.textContent];")
+            running, what, value, most, whole, label = shown
             if running and what == "upload" and 0 < value < most:
                 if not self.actions_disabled():
                     raise Failure("an action can be clicked while the upload runs at %s/%s" % (value, most))
+                if not whole:
+                    raise Failure("the progress label %r is cut" % label)
                 seen.add(value)
             return len(seen) >= 2
         wait_for("the upload's progress moves", moved, limit=30)
@@ -625,17 +659,34 @@ class Check:
     def step_connection(self):
         seven = '#functions [data-function="7"]'
         disabled = lambda css: self.browser.script("return document.querySelector(arguments[0]).disabled;", css)
-        self.browser.click('#actions button[data-action="disconnect"]')
-        wait_for("the frame offline", lambda: self.state()["online"] is False
-                 and self.text("#online") == "offline" and disabled(seven)
-                 and not disabled('#actions button[data-action="connect"]'))
+        action = '#actions button[data-action="%s"]'
+        self.open_function(7, "ctlParameter(13)")
+        wait_for("the page rests", self.page_idle)
+        wait_for("Disconnect enabled", lambda: not disabled(action % "disconnect"))
+        self.browser.click(action % "disconnect")
+        offline = [False, "offline", True, False, True, True, 1, 1]
+        seen = lambda: [self.state()["online"], self.text("#online"), disabled(seven), disabled(action % "connect"),
+                        disabled(action % "upload"), disabled(action % "download"),
+                        self.count("#tabs .frame-tab.active.offline"), self.count("#offline-note:not([hidden])")]
+        wait_equal("the frame offline", seen, offline)
+
         self.last_line("notice", "Notice", "Device disconnected", "the disconnect's line")
-        self.browser.click('#actions button[data-action="connect"]')
+        # Asked all the same, the frame refuses at once and says why.
+        status, _ = http("POST", self.base + "/api/frame", {"action": "download"},
+                         headers={"X-Frame-Token": self.token})
+        if status != 409 or self.state()["dialog"] is not None:
+            raise Failure("a download offline answered %d with the dialog %r" % (status, self.state()["dialog"]))
+        wait_for("Connect enabled", lambda: not disabled(action % "connect"))
+        self.browser.click(action % "connect")
         wait_for("the frame online again", lambda: self.state()["online"] is True
                  and self.text("#online") == "online" and not disabled(seven)
-                 and disabled('#actions button[data-action="connect"]'))
+                 and disabled(action % "connect") and not disabled(action % "upload")
+                 and self.count("#tabs .frame-tab.offline") == 0
+                 and self.count("#offline-note:not([hidden])") == 0)
         self.last_line("notice", "Notice", "Device connected", "the connect's line")
-        print("ok: the frame goes off the line and on again, the online functions with it")
+        self.browser.click("#tabs .frame-tab.active .close")
+        wait_for("the page's tab closes", lambda: self.count("#tabs [data-tab-id]") == 0)
+        print("ok: off the line, upload and download wait and the open page says offline; on again, all back")
 
     def step_language(self):
         self.browser.click('#actions button[data-action="language"]')
@@ -669,8 +720,9 @@ class Check:
         shown = self.save(missing)
         if shown != prompt:
             raise Failure("the save's prompt reads %r, not %r" % (shown, prompt))
-        self.last_line("error", self.word("error"), line % missing, "the failed save's line")
-        print("ok: a failed save reads %r" % (line % missing))
+        folder = os.path.dirname(missing)
+        self.last_line("error", self.word("error"), line % folder, "the failed save's line")
+        print("ok: a failed save reads %r" % (line % folder))
 
     def step_german_number(self):
         """In German a number is typed and shown with its decimal comma."""
@@ -701,19 +753,77 @@ class Check:
         print("ok: a field of function 12's second tab is edited through its own tab strip")
 
     def step_search(self):
-        """The parameter search finds the rated travel and opens it."""
+        """A German search typed in lower case finds the fields written with
+        capitals, each once, and opens the first on its tab, selected."""
         self.browser.click('#functions [data-function="14"]')
         wait_for("the search page", lambda: self.active_function() == 14
                  and self.count('#page .search input[type="text"]') == 1)
-        self.browser.type('#page .search input[type="text"]', "Nennhub\ue007")
-        hit = '#page .search button[data-hit="1"]'
-        wait_for("the search's hits", lambda: self.count(hit) == 1)
-        if not self.text(hit).startswith("Nennhub | SC128Tr2/Par2 | "):
-            raise Failure("the first hit reads %r" % self.text(hit))
-        self.browser.click(hit)
-        wait_for("the hit's page opened", lambda: self.active_function() == 12
-                 and self.count('#page [data-name="ctlIdent.ctlParameter(43)"]') == 1)
-        print("ok: the search finds the rated travel and opens its page")
+        self.browser.type('#page .search input[type="text"]', "\u00fcbersetzung\ue007")
+        hits = lambda: self.browser.script(
+            "return Array.from(document.querySelectorAll('#page .search button[data-hit]')).map((b) =>"
+            " [b.querySelector('.label').textContent, b.querySelector('.where').textContent, b.title]);")
+        wait_for("the search's hits", lambda: len(hits()) == 2)
+        found = hits()
+        expected = [["\u00dcbersetzung Code", "Offline-Parametrierung \u203a Inbetriebnahme \u203a Inbetriebnahme",
+                     "SC130Tr2/Par1"],
+                    ["\u00dcbersetzung L\u00e4nge", "Offline-Parametrierung \u203a Inbetriebnahme \u203a Inbetriebnahme",
+                     "SC128Tr2/Par1"]]
+        if found != expected:
+            raise Failure("the search for \u00fcbersetzung lists %r, not %r" % (found, expected))
+        self.browser.click('#page .search button[data-hit="1"]')
+        field = "ctlStartUp.ctlParameter(7)"
+        wait_for("the hit's page opened on its tab with the field selected", lambda: self.active_function() == 12
+                 and self.text('#page nav.tabs[data-name="TabStrip"] .tab.selected') == "Inbetriebnahme"
+                 and self.count('#page [data-name="%s"][data-focused]' % field) == 1
+                 and self.browser.script(
+                     "const f = document.querySelector(arguments[0]);"
+                     "return !!f && f.contains(document.activeElement);", '#page [data-name="%s"]' % field))
+        print("ok: the search finds %r once each and opens the first on its tab, the field selected"
+              % [h[0] for h in found])
+
+    def step_no_english(self):
+        """The German frame says nothing in English: its actions, the
+        function list, the panel, the empty page and every line it wrote
+        since the switch."""
+        wait_for("the empty page's hint in German",
+                 lambda: self.text("#page .empty") == "Eine Funktion aus der Liste \u00f6ffnen.")
+        shown = self.browser.script(
+            "const parts = [];"
+            "for (const css of ['#actions', '#side', '#tabs', '#bottom-head', '#page .empty']) {"
+            "  const e = document.querySelector(css); if (e) parts.push(e.innerText); }"
+            "const lines = Array.from(document.querySelectorAll('#notices li')).map((l) => l.innerText);"
+            "const from = lines.findIndex((l) => l.includes('Sprache: Deutsch'));"
+            "return parts.concat(lines.slice(from)).join('\\n');")
+        # The files named are the user's, whatever their words.
+        shown = shown.replace(os.path.join(self.work, "no such folder"), "").replace(self.work, "")
+        english = {"Open", "function", "from", "the", "list", "Notice", "Notices", "Error", "errors", "Upload",
+                   "Download", "Connect", "Disconnect", "Save", "Load", "data", "set", "Hide", "Show", "online",
+                   "offline", "cannot", "write", "written", "such", "file", "directory", "Close", "transactions",
+                   "values", "read", "refused", "answered", "not", "Yes", "No", "folder", "does", "exist"}
+        words = set(re.findall(r"[A-Za-z\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df]+", shown))
+        if words & english:
+            raise Failure("the German frame still shows English words %r in:\n%s" % (sorted(words & english), shown))
+        print("ok: the German frame shows no English word")
+
+    def step_many_tabs(self):
+        """More tabs than the row holds: it keeps its height and scrolls,
+        and the page below does not move."""
+        before = [self.rect("#tabs")[3], self.rect("#page")[1]]
+        for number in (1, 2, 3, 12, 14, 1, 2, 3, 12, 14):
+            opened = len(self.state()["tabs"])
+            self.browser.click('#functions [data-function="%d"]' % number)
+            wait_for("function %d opened" % number, lambda: len(self.state()["tabs"]) == opened + 1
+                     and self.active_function() == number)
+            now = [self.rect("#tabs")[3], self.rect("#page")[1]]
+            if now != before:
+                raise Failure("with %d tabs the tab row and page are %r, were %r" % (opened + 1, now, before))
+        wait_for("the active tab in view", lambda: self.browser.script(
+            "const row = document.getElementById('tabs').getBoundingClientRect();"
+            "const tab = document.querySelector('#tabs .frame-tab.active').getBoundingClientRect();"
+            "return tab.left >= row.left - 1 && tab.right <= row.right + 1;"))
+        if not self.browser.script("const t = document.getElementById('tabs'); return t.scrollWidth > t.clientWidth;"):
+            raise Failure("%d tabs fit the row: the check wants more" % len(self.state()["tabs"]))
+        print("ok: %d tabs keep the row one line high and the page in place" % len(self.state()["tabs"]))
 
     def step_save(self):
         self.saved = os.path.join(self.work, "saved data.xml")
@@ -821,7 +931,11 @@ class Check:
                 raise Failure("the actions can be clicked during the download")
             answered = self.answer_boxes(lambda: not self.state()["busy"])
             self.last_line("error", "Error" if language == "en" else "Fehler", line, "the refused download's line")
-            print("ok: the refused download reads %r (%d boxes answered)" % (line, answered))
+            if answered != 1:
+                raise Failure("the write-protected download raised %d boxes, not one" % answered)
+            wait_for("the bar goes", lambda: not self.browser.script(
+                "return document.getElementById('progress').classList.contains('running');"))
+            print("ok: the refused download reads %r after one box, and its bar goes" % line)
         self.browser_errors()
         self.stop_browser()
         self.frame.send_signal(signal.SIGINT)
@@ -848,17 +962,19 @@ class Check:
         self.step_measured()
         self.step_question()
         self.step_page_tabs()
+        self.step_many_tabs()
         self.step_close()
         self.step_connection()
         self.events.append("CommunicationReleased(VD4625)")
         self.step_failed_save("Save the data set to the file (no file was loaded: name one):",
-                              "Data set not saved: cannot write %s: No such file or directory")
+                              "Data set not saved: the folder %s does not exist")
         self.step_language()
         self.step_upload("Lesen aus dem Gerät beendet: 37 Transaktionen, 142 Werte gelesen, 0 abgelehnt, "
                          "0 keine Antwort")
         self.events.append("UploadFinished(upload-2, true)")
         self.step_failed_save("Datensatz speichern in die Datei (keine Datei geladen: eine nennen):",
-                              "Datensatz nicht gespeichert: cannot write %s: No such file or directory")
+                              "Datensatz nicht gespeichert: der Ordner %s existiert nicht")
+        self.step_no_english()
         self.step_german_number()
         self.step_hosted_page()
         self.step_search()

@@ -132,33 +132,22 @@ TEST_F(SearchControl, FunctionTextsComeFromTheirDictionaryPlace) {
   EXPECT_EQ(functions[2].text, "Trendaufzeichnung");
 }
 
-TEST_F(SearchControl, FindsFieldsThenTextsOfEachPageInListOrder) {
+TEST_F(SearchControl, FindsOnlyParameterFieldsOfEachPageInListOrder) {
   struct Case {
     const char* text;
     std::vector<Hit> hits;
   };
   const Hit address{"fdtOfflineParameterize", "Offline-Parametrierung", "Parameter",
-                    "Kurzadresse", "~/Address", "ctlOffline.ctlIdent.ctlParameter(0)"};
-  const Hit button{"fdtOfflineParameterize", "Offline-Parametrierung", "Caption",
-                   "Kurzadresse schreiben", "ctlIdent_cmdSetPollAddr",
-                   "ctlOffline.ctlIdent.cmdSetPollAddr"};
-  const Hit frame{"fdtOfflineParameterize", "Offline-Parametrierung", "Caption",
-                  "Identifikation Betriebseinheit", "ctlIdent_frmIdentOperUnit",
-                  "ctlOffline.ctlIdent.frmIdentOperUnit"};
-  const Hit tab{"fdtOfflineParameterize", "Offline-Parametrierung", "Tab",
-                "Ident. Betriebseinheit", "ctlIdent_TabStrip.1", "ctlOffline.ctlIdent.TabStrip"};
-  const Hit valve{"fdtOfflineParameterize", "Offline-Parametrierung", "Caption", "Stellglied",
-                  "ctlIdent_frmValve", "ctlOffline.ctlIdent.frmValve"};
+                    "Kurzadresse", "~/Address", "ctlOffline.ctlIdent.ctlParameter(0)", {}};
   const Hit travel{"fdtOnlineParameterize", "fdtOnlineParameterize", "Parameter", "Nennhub",
-                   "SC128Tr2/Par2", "ctlStartUp.ctlParameter(2)"};
-  const Hit startup{"fdtOnlineParameterize", "fdtOnlineParameterize", "Caption",
-                    "Inbetriebnahme", "ctlStartUp_frmStartUp", "ctlStartUp.frmStartUp"};
+                   "SC128Tr2/Par2", "ctlStartUp.ctlParameter(2)", {}};
   const Case cases[] = {
-      {"KURZADRESSE", {address, button}},
-      {"betrieb", {frame, tab, startup}},
-      {"frmvalve", {valve}},  // the dictionary key matches too
-      {"sc128tr2", {travel}},
-      {"TabStrip.2", {}},  // a key without a text is passed over
+      // The button "Kurzadresse schreiben" is no parameter.
+      {"KURZADRESSE", {address}},
+      // Frames and tabs whose captions hold the text are no hits either.
+      {"betrieb", {}},
+      {"frmvalve", {}},
+      {"sc128tr2", {travel}},  // the element path matches too
       {"", {}},
       {"Druckluft", {}},
   };
@@ -170,21 +159,19 @@ TEST_F(SearchControl, FindsFieldsThenTextsOfEachPageInListOrder) {
 
 TEST_F(SearchControl, APageGoneOrNeverAttachedIsPassedOver) {
   ident_.reset();  // the search held it weakly
-  EXPECT_EQ(search_.Search("a"), 2u);
+  EXPECT_EQ(search_.Search("a"), 1u);
   EXPECT_EQ(search_.GetState().hits[0].control_path, "ctlStartUp.ctlParameter(2)");
-  EXPECT_EQ(search_.GetState().hits[1].control_path, "ctlStartUp.frmStartUp");
 }
 
 TEST_F(SearchControl, ALanguageChangeRepeatsTheSearchInTheNewTexts) {
-  search_.Search("schreiben");
+  search_.Search("kurzadresse");
   ASSERT_EQ(search_.GetState().hits.size(), 1u);
+  EXPECT_EQ(search_.GetState().hits[0].function_text, "Offline-Parametrierung");
   ASSERT_TRUE(context_->Dictionary().LoadXml(kEnglish));
   search_.SetLanguage(1033);
   EXPECT_EQ(search_.GetState().language, 1033);
   EXPECT_EQ(search_.GetState().functions[0].text, "Offline parameterization");
-  EXPECT_TRUE(search_.GetState().hits.empty()) << "\"schreiben\" is in no English text";
-  EXPECT_EQ(search_.Search("polling"), 1u);
-  EXPECT_EQ(search_.GetState().hits[0].text, "Write polling address");
+  ASSERT_EQ(search_.GetState().hits.size(), 1u);
   EXPECT_EQ(search_.GetState().hits[0].function_text, "Offline parameterization");
 }
 
@@ -212,7 +199,7 @@ TEST_F(SearchControl, ReleaseLetsEverythingGo) {
   EXPECT_FALSE(search_.GetState().initialised);
   EXPECT_TRUE(search_.GetState().functions.empty());
   EXPECT_EQ(search_.Search("a"), 0u);
-  EXPECT_EQ(search_.Calls(), (std::vector<std::string>{"Init(3)", "Search(a)=8", "Release",
+  EXPECT_EQ(search_.Calls(), (std::vector<std::string>{"Init(3)", "Search(a)=3", "Release",
                                                        "Search(a)=0"}));
 }
 
@@ -243,17 +230,39 @@ TEST(SearchFunctionList, IsKeyedByNameWithoutRegardToCase) {
 }
 
 // A page as designed, never opened: a user control with a field of its
-// own and a hosted page with two more, their labels still the design's.
+// own on its first tab and a hosted page on its second, whose own tabs show
+// one frame each; the labels are still the design's. Its tab strips show
+// and hide what they hold when clicked, as the pages' do.
 class DesignedPage : public forms::UserControl, public IPrivateNavigation {
  public:
   DesignedPage() : UserControl("ctlOffline") {}
   void Build() {
-    Add(Designed(3, "SC128Tr2/Par2", "Nennhub (Entwurf)"));
+    strip = Add(std::make_shared<forms::TabStrip>(
+        "TabStrip", std::vector<forms::TabStrip::Tab>{{"own", "&Eigene"}, {"ctlIdent", "Entwurf"}}));
+    auto own = Add(Designed(3, "SC128Tr2/Par2", "Nennhub (Entwurf)"));
     auto child = Add(std::make_shared<forms::UserControl>("ctlIdent"));
-    child->Add(Designed(43, "SC128Tr2/Par2", "Nennhub (Entwurf)"));
-    child->Add(Designed(44, "SC999/Unknown", "Unbekannt"));
-    child->Add(Designed(45, "", "Ohne Element"));
+    auto inner = child->Add(std::make_shared<forms::TabStrip>(
+        "TabStrip", std::vector<forms::TabStrip::Tab>{{"unit", "Betriebs&einheit"}, {"pos", "Stellungsregler"}}));
+    auto unit = child->Add(std::make_shared<forms::Frame>("frmUnit"));
+    auto positioner = child->Add(std::make_shared<forms::Frame>("frmPositioner"));
+    child->Add(Designed(43, "SC128Tr2/Par2", "Nennhub (Entwurf)"), positioner.get());
+    child->Add(Designed(44, "SC999/Unknown", "Unbekannt"), positioner.get());
+    child->Add(Designed(45, "", "Ohne Element"), unit.get());
+    child->Add(Designed(46, "UC000/ManuId", "Übersetzung"), unit.get());
+    // The handlers hold the controls as the page does, weakly: the page owns them.
+    strip->On("Click", [this, own = own.get(), child = child.get()](forms::Args&) {
+      own->SetVisible(strip->SelectedIndex() == 1);
+      child->SetVisible(strip->SelectedIndex() == 2);
+    });
+    inner->On("Click", [inner = inner.get(), unit = unit.get(), positioner = positioner.get()](forms::Args&) {
+      unit->SetVisible(inner->SelectedIndex() == 1);
+      positioner->SetVisible(inner->SelectedIndex() == 2);
+    });
+    strip->Raise("Click");
+    inner->Raise("Click");
   }
+  std::shared_ptr<forms::TabStrip> strip;
+
   void IPrivateNavigation_InitControl(Navigation&, const com::Variant&) override {}
   std::shared_ptr<Collection> IPrivateNavigation_FindParameters(Navigation&, const std::string&,
                                                                 const std::string&) override {
@@ -285,28 +294,45 @@ class SearchOfDesignedPages : public SearchControl {
     search_.AttachPage("fdtOfflineParameterize", "ctlOffline", designed_, 12);
     search_.AttachPage("fdtOnlineParameterize", "ctlStartUp", nullptr, 7);
     search_.SetLabels([](const std::string& path) -> std::string {
-      return path == "SC128Tr2/Par2" ? "Rated travel" : "";
+      return path == "SC128Tr2/Par2" ? "&Rated travel" : "";
     });
   }
   std::shared_ptr<DesignedPage> designed_ = std::make_shared<DesignedPage>();
 };
 
-TEST_F(SearchOfDesignedPages, FindsTheFieldsOfThePageAndItsHostedPagesByTheirElementsLabels) {
-  EXPECT_EQ(search_.Search("rated"), 2u);
+TEST_F(SearchOfDesignedPages, FindsEachElementOnceByItsLabelWithTheTabsThatShowIt) {
+  // The element stands on the page and on its hosted page: the function
+  // lists it once, where it shows first; its label reads without the mark.
+  EXPECT_EQ(search_.Search("rated"), 1u);
   const std::vector<Hit> expected = {
-      {"fdtOfflineParameterize", "Offline-Parametrierung", "Parameter", "Rated travel",
-       "SC128Tr2/Par2", "ctlOffline.ctlParameter(3)"},
-      {"fdtOfflineParameterize", "Offline-Parametrierung", "Parameter", "Rated travel",
-       "SC128Tr2/Par2", "ctlOffline.ctlIdent.ctlParameter(43)"},
+      {"fdtOfflineParameterize", "Offline-Parametrierung", "Parameter", "Rated travel", "SC128Tr2/Par2",
+       "ctlOffline.ctlParameter(3)", {"Eigene"}},
   };
   EXPECT_EQ(search_.GetState().hits, expected);
-  EXPECT_EQ(search_.FunctionIdOf(1), 12);
-  EXPECT_EQ(search_.FunctionIdOf(2), 0);
-  // A field whose element has no label keeps its own; one without an element path is none.
+  EXPECT_EQ(search_.FunctionIdOf(0), 12);
+  EXPECT_EQ(search_.FunctionIdOf(1), 0);
+  // A field whose element has no label keeps its own, under the tabs of
+  // both pages, the caption of a tab in the dictionary's language.
+  ASSERT_TRUE(context_->Dictionary().LoadXml(R"(<?xml version="1.0" encoding="UTF-8"?>
+<dictionary name="DTMDictionary" language="7">
+  <section name="keys"><entry key="ctlOffline_TabStrip.2" text="&amp;Identifikation"/></section>
+  <section name="DTMFunctions"><entry key="func_Offline" label="Offline-Parametrierung"/></section>
+</dictionary>)"));
   EXPECT_EQ(search_.Search("Unbekannt"), 1u);
   EXPECT_EQ(search_.GetState().hits[0].control_path, "ctlOffline.ctlIdent.ctlParameter(44)");
+  EXPECT_EQ(search_.GetState().hits[0].tabs, (std::vector<std::string>{"Identifikation", "Stellungsregler"}));
   EXPECT_EQ(search_.Search("Ohne Element"), 0u);
   EXPECT_EQ(search_.Search("Entwurf"), 0u) << "the design's label gave way to the element's";
+  // Finding stepped through the tabs and put each back.
+  EXPECT_EQ(designed_->strip->SelectedIndex(), 1u);
+}
+
+// What a person types: any letter in either case, umlauts and ß included.
+TEST_F(SearchOfDesignedPages, TheCaseOfEveryLetterIsIgnored) {
+  for (const char* typed : {"übersetzung", "ÜBERSETZUNG", "Übersetzung", "ÜberSetZung"}) {
+    EXPECT_EQ(search_.Search(typed), 1u) << typed;
+  }
+  EXPECT_EQ(search_.Search("uebersetzung"), 0u) << "no spelling is guessed";
 }
 
 TEST_F(SearchOfDesignedPages, ShowsItsHitsAndWhenNoneMatched) {
@@ -326,9 +352,12 @@ TEST_F(SearchOfDesignedPages, ShowsItsHitsAndWhenNoneMatched) {
   forms::ControlState found;
   search_.Describe(found);
   EXPECT_EQ(found.text, "travel");
-  EXPECT_EQ(found.items, (std::vector<std::string>{
-                             "Rated travel | SC128Tr2/Par2 | Offline parameterization",
-                             "Rated travel | SC128Tr2/Par2 | Offline parameterization"}));
+  // What a person reads: the label, the function and its tab; the element
+  // path only for a tooltip.
+  EXPECT_EQ(found.items, (std::vector<std::string>{"Rated travel | Offline parameterization \u203A Eigene"}));
+  EXPECT_EQ(found.Attribute("hit.1.label"), "Rated travel");
+  EXPECT_EQ(found.Attribute("hit.1.where"), "Offline parameterization \u203A Eigene");
+  EXPECT_EQ(found.Attribute("hit.1.path"), "SC128Tr2/Par2");
 
   search_.SetText("nothing like it");
   forms::ControlState none;
@@ -339,9 +368,9 @@ TEST_F(SearchOfDesignedPages, ShowsItsHitsAndWhenNoneMatched) {
 }
 
 TEST_F(SearchOfDesignedPages, ShowingAHitOfAPageNotOpenLeavesItsFieldAsTheTarget) {
-  ASSERT_EQ(search_.Search("rated"), 2u);
-  EXPECT_FALSE(search_.ShowHit(1));
-  EXPECT_EQ(navigation_->Target(), "ctlOffline.ctlIdent.ctlParameter(43)");
+  ASSERT_EQ(search_.Search("unbekannt"), 1u);
+  EXPECT_FALSE(search_.ShowHit(0));
+  EXPECT_EQ(navigation_->Target(), "ctlOffline.ctlIdent.ctlParameter(44)");
 }
 
 }  // namespace

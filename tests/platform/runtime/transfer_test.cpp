@@ -374,23 +374,43 @@ TEST_F(DownloadTransfers, WriteEveryDownloadElement) {
   EXPECT_EQ(state_at_end, 2);
 }
 
-TEST_F(DownloadTransfers, WriteProtectionIsRecordedAndTheRestStillGoes) {
-  Add("A", 10, false, true);
-  Add("B", 11, false, true);
+// The device refuses A as write-protected: the writes still to come meet
+// the same refusal, so they are not sent; each ends refused with -5 (not
+// sent), marked with the write-protection class, and announced. A read of
+// the same transfer still goes.
+TEST_F(DownloadTransfers, WriteProtectionEndsTheRemainingWritesUnsent) {
+  const auto a = Add("A", 10, false, true);
+  const auto r = Add("R", 20, true);
+  const auto b = Add("B", 11, false, true);
+  b->IPrivateDataElement_StatusFlags(0x8 | 0x2 | 0x400000);  // needed, dynamic, an earlier class
   write_protected_["A"] = true;
   Connect();
+  std::optional<bool> success;
   bool protected_at_end = false;
-  sink_->on_finished = [&] { protected_at_end = comm().WriteProtected(); };
-  ASSERT_TRUE(Download("d1"));
+  comm().StartTransfer("t1", {{a, true}, {r, false}, {b, true}}, [&](bool ok) {
+    success = ok;
+    protected_at_end = comm().WriteProtected();
+  });
   loop_.RunUntilIdle();
-  EXPECT_EQ(log_, (Lines{"Build(A,true)", "Device(10)", "Read(A,true)", "Build(B,true)",
-                         "Device(11)", "Read(B,true)", "sink.Finished(d1,True)"}));
+  EXPECT_EQ(log_, (Lines{"Build(A,true)", "Device(10)", "Read(A,true)", "Build(R,false)", "Device(20)",
+                         "Read(R,false)", "Model.DataChanged(B)"}));
+  std::vector<std::string> outcomes;
+  for (const ProcessResult& result : comm().GetResults("t1")) {
+    outcomes.push_back(result.Element->IPrivateDataElement_Name() + ":" + std::to_string(result.Status) + ":" +
+                       (result.Outcome == ResultOutcome::kRefused ? "refused" : "other"));
+  }
+  EXPECT_EQ(outcomes, (Lines{"A:0:other", "R:0:other", "B:-5:refused"}));
+  EXPECT_EQ(b->IPrivateDataElement_StatusFlags(), 0x2 | 0x300000);
+  EXPECT_EQ(success, std::optional<bool>(false));
   EXPECT_TRUE(protected_at_end);
 
-  // The next pass starts without the mark.
+  // The next transfer starts without the mark, and sends its writes.
   write_protected_.clear();
+  log_.clear();
   ASSERT_TRUE(Download("d2"));
   loop_.RunUntilIdle();
+  EXPECT_EQ(log_, (Lines{"Build(A,true)", "Device(10)", "Read(A,true)", "Build(B,true)", "Device(11)",
+                         "Read(B,true)", "sink.Finished(d2,True)"}));
   EXPECT_FALSE(comm().WriteProtected());
 }
 

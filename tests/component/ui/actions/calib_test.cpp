@@ -46,7 +46,7 @@ const Box kAskZero{
     "zero-point calibration now?",
     289, ""};
 const Box kConnectionLost{"The connection to the device was lost.", 0, ""};
-const Box kNoConnect{"The connection to the device could not be established.", 0, ""};
+const Box kNoConnect{"No device is connected: the connection to the device could not be established.", 0, ""};
 
 std::vector<std::string> Split(const std::string& caption) {
   std::vector<std::string> lines;

@@ -71,7 +71,7 @@ TEST_F(ResetPage, AnOpeningReadThatCannotStartSaysSoOnceAndMarksNothing) {
   const std::int32_t flags = Flags("SC136/OpStat");
   auto page = Open(/*connect=*/false);
   loop_.RunFor(2s);
-  EXPECT_EQ(Boxes(), Strings{"The connection to the device could not be established.|0|"});
+  EXPECT_EQ(Boxes(), Strings{"No device is connected: the connection to the device could not be established.|0|"});
   EXPECT_EQ(Flags("SC136/OpStat"), flags);
   EXPECT_FALSE(page->ActivityTimer()->Running());
   EXPECT_FALSE(page->Process()->IsBusy());

@@ -27,7 +27,7 @@ constexpr std::int32_t kOk = 1;
 constexpr std::int32_t kCancel = 2;
 constexpr std::int32_t kYes = 6;
 constexpr const char* kLost = "The connection to the device was lost.|0|";
-constexpr const char* kCannotConnect = "The connection to the device could not be established.|0|";
+constexpr const char* kCannotConnect = "No device is connected: the connection to the device could not be established.|0|";
 
 class SimulationPage : public ActionPageFixture {
  protected:

@@ -93,35 +93,48 @@ TEST_F(MonitorPage, OpensWithItsTitleLineAndLanguageBlock) {
   EXPECT_EQ(monitor->cmdSave().ToolTipText(), "");
 }
 
-TEST_F(MonitorPage, EachLanguageChangeAppendsALanguageBlock) {
+// Each change appends one block, told by the runtime or by the page's
+// locale; a frame tells a change to both, in either order, and the
+// protocol still records it once.
+TEST_F(MonitorPage, EachLanguageChangeAppendsOneLanguageBlock) {
+  enum class By { kRuntime, kLocale };
+  const Lines by_runtime = {"", "---- Sprache (TAG1) -----------------------------------------",
+                            "Sprach-ID = 1031", "Primäre Sprach-ID = 7", "Sekundäre Sprach-ID = 1"};
+  const Lines by_locale = {"", "---- Sprache (TAG1) -----------------------------------------", "Sprach-ID = 7",
+                           "Primäre Sprach-ID = 7", "Sekundäre Sprach-ID = 0"};
   struct Case {
     const char* name;
-    bool by_locale;
+    std::vector<By> told;
     Lines block;
   };
   const Case cases[] = {
-      {"FromTheRuntime", false,
-       {"", "---- Sprache (TAG1) -----------------------------------------", "Sprach-ID = 1031",
-        "Primäre Sprach-ID = 7", "Sekundäre Sprach-ID = 1"}},
-      {"FromTheAmbientLocale", true,
-       {"", "---- Sprache (TAG1) -----------------------------------------", "Sprach-ID = 7",
-        "Primäre Sprach-ID = 7", "Sekundäre Sprach-ID = 0"}},
+      {"FromTheRuntime", {By::kRuntime}, by_runtime},
+      {"FromTheAmbientLocale", {By::kLocale}, by_locale},
+      {"RuntimeThenLocale", {By::kRuntime, By::kLocale}, by_runtime},
+      {"LocaleThenRuntime", {By::kLocale, By::kRuntime}, by_locale},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto monitor = Open(std::string("m-") + c.name);
     monitor->Clear();
-    if (c.by_locale) {
-      Context().Dictionary().SelectLanguage(7);
-      monitor->SetAmbientLocaleID(1031);
-    } else {
-      dtm_->IDtm_SetLanguage(1031);
+    for (const By by : c.told) {
+      if (by == By::kLocale) {
+        Context().Dictionary().SelectLanguage(7);
+        monitor->SetAmbientLocaleID(1031);
+      } else {
+        dtm_->IDtm_SetLanguage(1031);
+      }
     }
     EXPECT_EQ(Of(*monitor), c.block);
     EXPECT_EQ(monitor->GetText("Language"), "Sprache");
     EXPECT_EQ(monitor->Headline()->Title(), "Kommunikationsmonitor");
-    EXPECT_TRUE(monitor->IDtmActiveXControl_PrepareToRelease());
+    // The next change is a change again: one block.
+    monitor->Clear();
+    Context().Dictionary().SelectLanguage(9);
     dtm_->IDtm_SetLanguage(1033);
+    monitor->SetAmbientLocaleID(1033);
+    EXPECT_EQ(Of(*monitor), (Lines{std::begin(kEnglishBlock), std::end(kEnglishBlock)}));
+    EXPECT_TRUE(monitor->IDtmActiveXControl_PrepareToRelease());
   }
 }
 

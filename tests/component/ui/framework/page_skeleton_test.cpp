@@ -342,7 +342,7 @@ TEST_F(PageSkeleton, ATransferThatCannotStartSaysSoAndMarksTheFields) {
   page->read->Raise("Click");  // no communication was given
   ASSERT_EQ(messages_.entries.size(), 1u);
   EXPECT_EQ(messages_.entries[0].kind, runtime::RecordingMessageSink::Entry::kBox);
-  EXPECT_EQ(messages_.entries[0].text, "The connection to the device could not be established.");
+  EXPECT_EQ(messages_.entries[0].text, "No device is connected: the connection to the device could not be established.");
   EXPECT_EQ(messages_.entries[0].style, 0);
   for (const char* tag : kTags) EXPECT_EQ(Flags(tag) & 0xFF0000, 0xF0000) << tag;
   EXPECT_TRUE(page->read->Enabled());

@@ -260,7 +260,7 @@ TEST_F(TrendPage, AStartWithoutCommunicationIsToldAndMarksTheFields) {
   // No channel: the process cannot start.
   auto page = Open();
   page->chkCycle().SetValue(com::Variant(std::int16_t{1}));
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"The connection to the device could not be established. (0)"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"No device is connected: the connection to the device could not be established. (0)"}));
   EXPECT_EQ(page->chkCycle().Value().ToInteger(), 0);
   EXPECT_FALSE(page->tmrCycle().Running());
   EXPECT_FALSE(page->Trend1().GetState().follow_mode);

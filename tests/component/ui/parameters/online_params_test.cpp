@@ -119,7 +119,7 @@ TEST_F(OnlineParams, OpeningReadsTheWholeSetAndShowsIt) {
 
 TEST_F(OnlineParams, OpeningWithoutADeviceSaysSoAndMarksEveryField) {
   auto page = Open(false);
-  ASSERT_EQ(Boxes(), (std::vector<std::string>{"The connection to the device could not be established."}));
+  ASSERT_EQ(Boxes(), (std::vector<std::string>{"No device is connected: the connection to the device could not be established."}));
   EXPECT_EQ(messages_.entries.back().style, 0);
   for (const std::string& path : kFieldPaths) EXPECT_EQ(Flags(path) & 0xFF0000, kCommErrorField) << path;
   EXPECT_TRUE(page->ReadButton()->Enabled());

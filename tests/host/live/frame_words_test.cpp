@@ -1,0 +1,57 @@
+// The frame's own words for what went wrong with a data set's file, and
+// for its pages and boxes, in both languages.
+
+#include "host/live/frame_words.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace dtm::live {
+namespace {
+
+struct ProblemCase {
+  const char* name;
+  FileProblem problem;
+  bool writing;
+  std::int32_t language;
+  const char* words;
+};
+
+const ProblemCase kProblems[] = {
+    {"FolderMissing", FileProblem::kFolderMissing, true, 9, "the folder /data/sets does not exist"},
+    {"FolderMissingGerman", FileProblem::kFolderMissing, true, 7, "der Ordner /data/sets existiert nicht"},
+    {"FileMissing", FileProblem::kFileMissing, false, 9, "the file /data/sets/a.xml does not exist"},
+    {"FileMissingGerman", FileProblem::kFileMissing, false, 7, "die Datei /data/sets/a.xml existiert nicht"},
+    {"NoPermissionToWrite", FileProblem::kNoPermission, true, 9, "no permission to write /data/sets/a.xml"},
+    {"NoPermissionToReadGerman", FileProblem::kNoPermission, false, 7,
+     "keine Berechtigung, /data/sets/a.xml zu lesen"},
+    {"DiskFull", FileProblem::kDiskFull, true, 9, "the disk is full (/data/sets/a.xml)"},
+    {"DiskFullGerman", FileProblem::kDiskFull, true, 7, "der Datenträger ist voll (/data/sets/a.xml)"},
+    // Any other: the frame's words first, the system's text after them.
+    {"Other", FileProblem::kOther, true, 9, "/data/sets/a.xml could not be written: Input/output error"},
+    {"OtherGerman", FileProblem::kOther, false, 7,
+     "/data/sets/a.xml konnte nicht gelesen werden: Input/output error"},
+};
+
+class FileProblemWordsTable : public ::testing::TestWithParam<ProblemCase> {};
+
+TEST_P(FileProblemWordsTable, NameTheProblemInTheUsersLanguage) {
+  const ProblemCase& c = GetParam();
+  EXPECT_EQ(FileProblemWords(c.problem, c.writing, "/data/sets/a.xml", "Input/output error", c.language), c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileProblemWordsTable, ::testing::ValuesIn(kProblems),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(FrameWords, PagesAndBoxesInBothLanguages) {
+  EXPECT_EQ(PageRefusalLine(PageRefusal::kCannotOpenNow, "Kaltstart", 7), "Kaltstart kann jetzt nicht geöffnet werden");
+  EXPECT_EQ(PageRefusalLine(PageRefusal::kRefusedToClose, "Cold start", 9), "Cold start not closed: the page refused");
+  EXPECT_EQ(FunctionWords(9, 7), "Funktion 9");
+  EXPECT_EQ(ButtonLabel(2, 7), "Abbrechen");
+  EXPECT_EQ(ButtonLabel(6, 9), "Yes");
+  EXPECT_EQ(ButtonLabel(12, 9), "12");
+}
+
+}  // namespace
+}  // namespace dtm::live
