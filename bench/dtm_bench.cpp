@@ -21,7 +21,9 @@
 // mallinfo2, which also sees libxml2's documents), counted over 100
 // instances made after a first one, divided by 100; the first instance's
 // own share, which includes whatever is set up once per process, is shown
-// as "first_instance_bytes".
+// as "first_instance_bytes". The kept figures do the same with 1000
+// instances alive at once, as a frame keeps them: the CPU time of one
+// creation among them, and what each keeps.
 //
 // The targets are printed beside the figures after the run; nothing is
 // asserted. With --benchmark_repetitions the figure is the median and the
@@ -41,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "component/common/identity.h"
@@ -78,6 +81,10 @@ constexpr double kBytesPerInstanceTarget = 256 * 1024;
 constexpr char kCreateName[] = "create_instance";
 constexpr char kLanguageName[] = "change_language";
 constexpr char kMemoryName[] = "memory_per_instance";
+// The same two with 1000 instances alive at once, as a frame keeps them.
+constexpr char kKeptCreateName[] = "create_kept_instances";
+constexpr char kKeptMemoryName[] = "memory_kept_instances";
+constexpr std::size_t kKeptInstances = 1000;
 constexpr char kGroupPrefix[] = "read_group/";
 
 // ---- Measuring -----------------------------------------------------------------
@@ -341,6 +348,39 @@ void MemoryPerInstance(benchmark::State& state) {
   }
 }
 
+// A frame keeps its instances: each new one finds the heap grown by the
+// ones before (fresh pages, no freed blocks to reuse). After a first
+// instance (what is set up once per process), kKeptInstances are created
+// and kept; "create_us" is the CPU time of one creation, as for
+// create_instance, "bytes_per_instance" what each keeps. Their release is
+// not timed.
+void KeptInstances(benchmark::State& state) {
+  for (auto _ : state) {
+    Frame frame;
+    auto container = std::make_shared<frame::FrameContainerStandIn>();
+    std::vector<std::shared_ptr<DTMMain>> instances;
+    instances.reserve(kKeptInstances + 1);
+    instances.push_back(frame.NewInstance(container));
+    const std::size_t before = BytesInUse();
+    const double start = ProcessCpuSeconds();
+    for (std::size_t i = 0; i < kKeptInstances; ++i) instances.push_back(frame.NewInstance(container));
+    const double cpu = ProcessCpuSeconds() - start;
+    const std::size_t after = BytesInUse();
+    state.PauseTiming();
+    const bool set_up = std::find(instances.begin(), instances.end(), nullptr) == instances.end();
+    instances.clear();
+    frame.Loop().RunUntilIdle();
+    state.ResumeTiming();
+    if (!set_up) {
+      state.SkipWithError("an instance refused its set-up");
+      break;
+    }
+    state.counters["create_us"] = cpu * 1e6 / static_cast<double>(kKeptInstances);
+    state.counters["bytes_per_instance"] =
+        static_cast<double>(after - before) / static_cast<double>(kKeptInstances);
+  }
+}
+
 // The groups the model reads, in dictionary order.
 std::vector<std::string> ReadableGroups() {
   Frame frame;
@@ -426,10 +466,16 @@ class TargetReporter final : public benchmark::ConsoleReporter {
     std::int64_t repetitions = 0;
   };
 
-  static bool IsMemory(const std::string& name) { return name == kMemoryName; }
+  static bool IsMemory(const std::string& name) {
+    return name == kMemoryName || name == kKeptMemoryName;
+  }
 
-  // Microseconds, or bytes for the memory figure.
+  // Microseconds, or bytes for the memory figures.
   static double Value(const std::string& name, const Run& run) {
+    if (name == kKeptCreateName) {
+      const auto it = run.counters.find("create_us");
+      return it == run.counters.end() ? 0.0 : it->second.value;
+    }
     if (IsMemory(name)) {
       const auto it = run.counters.find("bytes_per_instance");
       return it == run.counters.end() ? 0.0 : it->second.value;
@@ -504,11 +550,14 @@ void RegisterAll() {
     Transfer(state, true);
   }));
   Measured(benchmark::RegisterBenchmark(kLanguageName, ChangeLanguage));
-  benchmark::RegisterBenchmark(kMemoryName, MemoryPerInstance)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond)
-      ->ComputeStatistics("min", Lowest)
-      ->ComputeStatistics("max", Highest);
+  for (const char* name : {kMemoryName, kKeptCreateName, kKeptMemoryName}) {
+    benchmark::RegisterBenchmark(name, std::string_view(name) == kMemoryName ? MemoryPerInstance
+                                                                             : KeptInstances)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", Lowest)
+        ->ComputeStatistics("max", Highest);
+  }
 }
 
 }  // namespace

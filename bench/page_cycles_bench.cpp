@@ -1,0 +1,136 @@
+// What opening and closing a page leaves behind in a frame that runs for
+// weeks: each of the 14 pages is opened and released again and again, as
+// the live frame opens a tab and closes it, in one process, on a page host
+// with the simulated device behind the channel and a virtual clock.
+//
+// A cycle: open the page, let it work for kOpenTime of clock time (its
+// reads, a cyclic page's first cycles), release it, and let what its
+// release posted run out. Memory is what the allocator has handed out and
+// not taken back (glibc's mallinfo2, which also sees libxml2's documents).
+// After kWarmUp cycles (caches filled once per process) the bench reads it,
+// runs 20 cycles, reads it again, runs 2000 more and reads it a third time;
+// it prints the bytes kept per cycle over the 20 and over the 2000. The
+// target is 0 within the allocator's noise for every page: a few bytes a
+// cycle over 2000 cycles are the noise of a heap whose free lists move.
+// Nothing is asserted.
+//
+//   page_cycles_bench [CYCLES]   (default 2000: the second run's length)
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "host/cli/session.h"
+#include "host/frame/page_host.h"
+#include "platform/loop/clock.h"
+#include "platform/runtime/documents.h"
+
+namespace {
+
+using namespace dtm;
+
+constexpr std::int32_t kPages = 14;
+constexpr std::int32_t kLocale = 1033;
+constexpr std::chrono::milliseconds kOpenTime{1500};
+constexpr std::chrono::milliseconds kAfterRelease{500};
+constexpr int kWarmUp = 3;
+constexpr int kShortRun = 20;
+// Under this many bytes a cycle over the long run, a page keeps nothing.
+constexpr double kNoiseBytes = 16;
+
+std::size_t BytesInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+class Cycler {
+ public:
+  explicit Cycler(host::Session& session) : session_(session) {}
+
+  // One open and release of the page; false when it did not open or
+  // refused its release.
+  bool Cycle(std::int32_t page) {
+    runtime::FunctionCall call;
+    call.SetFunctionID(page);
+    const std::string document = call.BuildXML(session_.Context());
+    frame::PageHost host(session_.Context().GetServices().registry, opened_);
+    ++opened_;
+    if (host.Open(page, document, session_.Dtm().shared_from_this(), kLocale) !=
+        frame::PageHost::Opened::kOpened) {
+      return false;
+    }
+    session_.Loop().RunFor(kOpenTime);
+    if (!host.Release()) return false;
+    session_.Loop().RunFor(kAfterRelease);
+    return true;
+  }
+
+  bool Cycles(std::int32_t page, long count) {
+    for (long i = 0; i < count; ++i) {
+      if (!Cycle(page)) return false;
+    }
+    return true;
+  }
+
+ private:
+  host::Session& session_;
+  std::uint32_t opened_ = 0;
+};
+
+double PerCycle(std::size_t before, std::size_t after, long cycles) {
+  return (static_cast<double>(after) - static_cast<double>(before)) / static_cast<double>(cycles);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long long_run = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;
+  if (long_run < 1 || long_run > 1'000'000) {
+    std::cerr << "usage: page_cycles_bench [CYCLES from 1 to 1000000]\n";
+    return 2;
+  }
+  if (::setenv("VD4625_INSTALL", VD_BENCH_INSTALL_DIR, 0) != 0) return 1;
+
+  loop::VirtualClock clock;
+  std::ostringstream messages;  // the frame's notices: not what is measured
+  host::SessionSetup setup;
+  setup.err = &messages;
+  setup.clock = &clock;
+  host::Session session(setup);
+  if (!session.Start()) return 1;
+  if (!session.UseDevice(std::nullopt)) return 1;
+  // The documentation page's dialogs write files and open no window.
+  session.Dtm().IDtm_PrivateDialogEnabled(true);
+  session.Loop().RunUntilIdle();
+
+  Cycler cycler(session);
+  std::printf("%-6s %16s %18s %8s\n", "page", "bytes/cycle (20)",
+              ("bytes/cycle (" + std::to_string(long_run) + ")").c_str(), "target");
+  int over = 0;
+  for (std::int32_t page = 1; page <= kPages; ++page) {
+    if (!cycler.Cycles(page, kWarmUp)) {
+      std::cerr << "page " << page << " did not open or close\n";
+      return 1;
+    }
+    const std::size_t start = BytesInUse();
+    if (!cycler.Cycles(page, kShortRun)) return 1;
+    const std::size_t after_short = BytesInUse();
+    if (!cycler.Cycles(page, long_run)) return 1;
+    const std::size_t after_long = BytesInUse();
+    const double long_figure = PerCycle(after_short, after_long, long_run);
+    const bool within = long_figure < kNoiseBytes;
+    if (!within) ++over;
+    std::printf("%-6d %16.1f %18.1f %8s\n", page, PerCycle(start, after_short, kShortRun), long_figure,
+                within ? "met" : "missed");
+    std::fflush(stdout);
+  }
+  std::printf("target: under %.0f bytes a cycle over the long run for every page; %d missed\n",
+              kNoiseBytes, over);
+  return session.Release() ? 0 : 1;
+}
