@@ -222,6 +222,9 @@ HttpParse ParseHttpRequest(std::string_view bytes, std::size_t max_head, std::si
     request.headers.emplace_back(Lower(line->substr(0, colon)), std::string(Trimmed(line->substr(colon + 1))));
   }
   if (at - head_start > max_head) return Refused(431);
+  const std::size_t query = target.find('?');
+  request.path = PercentDecode(target.substr(0, query), false);
+  if (query != std::string_view::npos) AddFields(target.substr(query + 1), request.params);
 
   const std::string connection = request.Header("connection");
   request.keep_alive = request.http10 ? ListHas(connection, "keep-alive") : !ListHas(connection, "close");
@@ -248,30 +251,28 @@ HttpParse ParseHttpRequest(std::string_view bytes, std::size_t max_head, std::si
   }
   if (chunked && length) return Refused(400);
   if (length && *length > max_body) return Refused(413);
-  const bool expects_continue = Lower(request.Header("expect")) == "100-continue";
+  // A client that waits for "100 Continue" is judged by its head.
+  const auto waiting = [&](HttpParse incomplete) {
+    if (Lower(request.Header("expect")) == "100-continue") {
+      incomplete.wants_continue = true;
+      incomplete.request = std::move(request);
+    }
+    return incomplete;
+  };
 
   if (chunked) {
     std::string body;
     HttpParse chunks = Chunks(bytes, at, max_body, body);
-    if (chunks.kind != HttpParse::Kind::kComplete) {
-      chunks.wants_continue = chunks.kind == HttpParse::Kind::kIncomplete && expects_continue;
-      return chunks;
-    }
+    if (chunks.kind == HttpParse::Kind::kIncomplete) return waiting(std::move(chunks));
+    if (chunks.kind == HttpParse::Kind::kRefused) return chunks;
     request.body = std::move(body);
     at = chunks.consumed;
   } else if (length) {
-    if (bytes.size() - at < *length) {
-      HttpParse waiting;
-      waiting.wants_continue = expects_continue;
-      return waiting;
-    }
+    if (bytes.size() - at < *length) return waiting(HttpParse{});
     request.body = std::string(bytes.substr(at, *length));
     at += *length;
   }
 
-  const std::size_t query = target.find('?');
-  request.path = PercentDecode(target.substr(0, query), false);
-  if (query != std::string_view::npos) AddFields(target.substr(query + 1), request.params);
   const std::string type = Lower(request.Header("content-type"));
   if (Trimmed(std::string_view(type).substr(0, type.find(';'))) == "application/x-www-form-urlencoded") {
     AddFields(request.body, request.params);

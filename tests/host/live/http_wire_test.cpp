@@ -105,6 +105,21 @@ TEST_P(UnfinishedHttpRequest, WaitsForMore) {
 INSTANTIATE_TEST_SUITE_P(Table, UnfinishedHttpRequest, ::testing::ValuesIn(kUnfinished),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// What the server judges before it lets the body come.
+TEST(HttpRequestTest, BodyAwaitingTheGoAheadComesWithItsHead) {
+  for (const std::string framing : {"Content-Length: 5\r\n", "Transfer-Encoding: chunked\r\n"}) {
+    const HttpParse parse = ParseHttpRequest(
+        "POST /api/event?token=t%31 HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\n" + framing + "\r\n",
+        kHead, kBody);
+    ASSERT_EQ(parse.kind, Kind::kIncomplete) << framing;
+    EXPECT_TRUE(parse.wants_continue) << framing;
+    EXPECT_EQ(parse.request.method, "POST") << framing;
+    EXPECT_EQ(parse.request.path, "/api/event") << framing;
+    EXPECT_EQ(parse.request.params, (Fields{{"token", "t1"}})) << framing;
+    EXPECT_EQ(parse.request.Header("host"), "h") << framing;
+  }
+}
+
 struct Refusal {
   const char* name;
   std::string bytes;
