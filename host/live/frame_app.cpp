@@ -227,6 +227,8 @@ struct FrameApp::Impl {
       const host::Listing listing = host::ListResults(Context(), results, language, it->download);
       const Outcome outcome = TransferOutcome(listing, it->download, ended_well, write_protected, language);
       entries.push_back({outcome.error, outcome.text});
+      // Told once: a frame that runs for weeks keeps no transfer's results.
+      Context().CommMan().ClearResults(it->id);
       it = pending.erase(it);
     }
   }
