@@ -7,6 +7,12 @@
 // reads, a cyclic page's first cycles), release it, and let what its
 // release posted run out. Memory is what the allocator has handed out and
 // not taken back (glibc's mallinfo2, which also sees libxml2's documents).
+// glibc keeps freed blocks in a per-thread cache that mallinfo2 counts as
+// in use; it fills over the first thousand cycles of a page that makes
+// blocks of many sizes (the documentation page: up to about 200 KB), which
+// reads as memory kept. The bench therefore runs itself again with that
+// cache off (GLIBC_TUNABLES=glibc.malloc.tcache_count=0), unless it is
+// told how to run.
 // After kWarmUp cycles (caches filled once per process) the bench reads it,
 // runs 20 cycles, reads it again, runs 2000 more and reads it a third time;
 // it prints the bytes kept per cycle over the 20 and over the 2000. The
@@ -14,9 +20,11 @@
 // cycle over 2000 cycles are the noise of a heap whose free lists move.
 // Nothing is asserted.
 //
-//   page_cycles_bench [CYCLES]   (default 2000: the second run's length)
+//   page_cycles_bench [CYCLES [PAGE]]   (default 2000, the second run's
+//                                        length, and every page)
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -43,6 +51,9 @@ constexpr int kWarmUp = 3;
 constexpr int kShortRun = 20;
 // Under this many bytes a cycle over the long run, a page keeps nothing.
 constexpr double kNoiseBytes = 16;
+
+constexpr char kTunables[] = "GLIBC_TUNABLES";
+constexpr char kNoThreadCache[] = "glibc.malloc.tcache_count=0";
 
 std::size_t BytesInUse() {
   const struct mallinfo2 info = mallinfo2();
@@ -90,9 +101,16 @@ double PerCycle(std::size_t before, std::size_t after, long cycles) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::getenv(kTunables) == nullptr) {
+    if (::setenv(kTunables, kNoThreadCache, 1) != 0) return 1;
+    ::execv("/proc/self/exe", argv);
+    std::cerr << "page_cycles_bench: cannot run again without the thread cache\n";
+    return 1;
+  }
   const long long_run = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;
-  if (long_run < 1 || long_run > 1'000'000) {
-    std::cerr << "usage: page_cycles_bench [CYCLES from 1 to 1000000]\n";
+  const long only = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 0;
+  if (long_run < 1 || long_run > 1'000'000 || only < 0 || only > kPages) {
+    std::cerr << "usage: page_cycles_bench [CYCLES from 1 to 1000000 [PAGE from 1 to 14]]\n";
     return 2;
   }
   if (::setenv("VD4625_INSTALL", VD_BENCH_INSTALL_DIR, 0) != 0) return 1;
@@ -114,6 +132,7 @@ int main(int argc, char** argv) {
               ("bytes/cycle (" + std::to_string(long_run) + ")").c_str(), "target");
   int over = 0;
   for (std::int32_t page = 1; page <= kPages; ++page) {
+    if (only != 0 && page != only) continue;
     if (!cycler.Cycles(page, kWarmUp)) {
       std::cerr << "page " << page << " did not open or close\n";
       return 1;
@@ -130,7 +149,7 @@ int main(int argc, char** argv) {
                 within ? "met" : "missed");
     std::fflush(stdout);
   }
-  std::printf("target: under %.0f bytes a cycle over the long run for every page; %d missed\n",
-              kNoiseBytes, over);
+  std::printf("target: under %.0f bytes a cycle over the long run for every page; %d missed (%s=%s)\n",
+              kNoiseBytes, over, kTunables, std::getenv(kTunables));
   return session.Release() ? 0 : 1;
 }
