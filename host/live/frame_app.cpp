@@ -388,7 +388,8 @@ struct FrameApp::Impl {
       }
       throw Refusal{404, "the page of function " + text + " is not built"};
     }
-    const std::shared_ptr<controls::ChromiumPrintEngine> engine = controls::ChromiumPrintEngine::Find();
+    const std::shared_ptr<controls::ChromiumPrintEngine> engine =
+        controls::ChromiumPrintEngine::Find(session.Loop().GetClock());
     for (const forms::ControlPtr& control : host->Form().Controls()) {
       if (auto* browser = dynamic_cast<controls::WebBrowser*>(control.get())) browser->SetEngine(engine);
     }
