@@ -87,6 +87,14 @@ std::optional<std::string_view> NextLine(std::string_view bytes, std::size_t& at
   return line;
 }
 
+// Whether the line from `start` on, whose end has not arrived, is already
+// longer than `most` (a CR that may begin its end is not counted).
+bool PartLineOver(std::string_view bytes, std::size_t start, std::size_t most) {
+  std::size_t size = bytes.size() - start;
+  if (size > 0 && bytes.back() == '\r') --size;
+  return size > most;
+}
+
 HttpParse Refused(int status) {
   HttpParse parse;
   parse.kind = HttpParse::Kind::kRefused;
@@ -95,15 +103,15 @@ HttpParse Refused(int status) {
 }
 
 // A chunked body from `at` on: kComplete with the body and the bytes used,
-// kIncomplete, or kRefused.
+// kIncomplete, or kRefused. A size or trailer line over kMaxChunkLine is
+// refused whether or not its end has arrived: how the bytes came in two
+// parts cannot change the answer.
 HttpParse Chunks(std::string_view bytes, std::size_t at, std::size_t max_body, std::string& body) {
   for (;;) {
     const std::size_t line_start = at;
     const auto line = NextLine(bytes, at);
-    if (!line) {
-      if (bytes.size() - line_start > kMaxChunkLine) return Refused(400);
-      return {};
-    }
+    if (!line) return PartLineOver(bytes, line_start, kMaxChunkLine) ? Refused(400) : HttpParse{};
+    if (line->size() > kMaxChunkLine) return Refused(400);
     const std::string_view size_text = Trimmed(line->substr(0, line->find(';')));
     std::size_t size = 0;
     const auto [end, error] =
@@ -116,10 +124,8 @@ HttpParse Chunks(std::string_view bytes, std::size_t at, std::size_t max_body, s
       for (;;) {
         const std::size_t trailer_start = at;
         const auto trailer = NextLine(bytes, at);
-        if (!trailer) {
-          if (bytes.size() - trailer_start > kMaxChunkLine) return Refused(400);
-          return {};
-        }
+        if (!trailer) return PartLineOver(bytes, trailer_start, kMaxChunkLine) ? Refused(400) : HttpParse{};
+        if (trailer->size() > kMaxChunkLine) return Refused(400);
         if (trailer->empty()) break;
       }
       HttpParse done;
