@@ -81,9 +81,11 @@ constexpr double kBytesPerInstanceTarget = 256 * 1024;
 constexpr char kCreateName[] = "create_instance";
 constexpr char kLanguageName[] = "change_language";
 constexpr char kMemoryName[] = "memory_per_instance";
-// The same two with 1000 instances alive at once, as a frame keeps them.
+// Creation and memory with 1000 instances alive at once, as a frame keeps them.
 constexpr char kKeptCreateName[] = "create_kept_instances";
 constexpr char kKeptMemoryName[] = "memory_kept_instances";
+// The instances the memory figures count after the first one.
+constexpr std::size_t kInstances = 100;
 constexpr std::size_t kKeptInstances = 1000;
 constexpr char kGroupPrefix[] = "read_group/";
 
@@ -326,44 +328,22 @@ void Transfer(benchmark::State& state, bool download) {
   if (!ended_well) state.SkipWithError("the transfer did not end well");
 }
 
-void MemoryPerInstance(benchmark::State& state) {
-  constexpr std::size_t kInstances = 100;
+// Instances a frame keeps: after a first one (its share includes what is
+// set up once per process), `count` more are created and kept alive, each
+// finding the heap grown by the ones before. "bytes_per_instance" is what
+// each keeps, "create_us" the CPU time of one creation among them, as for
+// create_instance; their release is not timed.
+void KeptInstances(benchmark::State& state, std::size_t count) {
   for (auto _ : state) {
     Frame frame;
     auto container = std::make_shared<frame::FrameContainerStandIn>();
     std::vector<std::shared_ptr<DTMMain>> instances;
-    instances.reserve(kInstances + 1);
+    instances.reserve(count + 1);
     const std::size_t before_first = BytesInUse();
     instances.push_back(frame.NewInstance(container));
     const std::size_t before = BytesInUse();
-    for (std::size_t i = 0; i < kInstances; ++i) instances.push_back(frame.NewInstance(container));
-    const std::size_t after = BytesInUse();
-    if (std::find(instances.begin(), instances.end(), nullptr) != instances.end()) {
-      state.SkipWithError("an instance refused its set-up");
-      break;
-    }
-    state.counters["bytes_per_instance"] =
-        static_cast<double>(after - before) / static_cast<double>(kInstances);
-    state.counters["first_instance_bytes"] = static_cast<double>(before - before_first);
-  }
-}
-
-// A frame keeps its instances: each new one finds the heap grown by the
-// ones before (fresh pages, no freed blocks to reuse). After a first
-// instance (what is set up once per process), kKeptInstances are created
-// and kept; "create_us" is the CPU time of one creation, as for
-// create_instance, "bytes_per_instance" what each keeps. Their release is
-// not timed.
-void KeptInstances(benchmark::State& state) {
-  for (auto _ : state) {
-    Frame frame;
-    auto container = std::make_shared<frame::FrameContainerStandIn>();
-    std::vector<std::shared_ptr<DTMMain>> instances;
-    instances.reserve(kKeptInstances + 1);
-    instances.push_back(frame.NewInstance(container));
-    const std::size_t before = BytesInUse();
     const double start = ProcessCpuSeconds();
-    for (std::size_t i = 0; i < kKeptInstances; ++i) instances.push_back(frame.NewInstance(container));
+    for (std::size_t i = 0; i < count; ++i) instances.push_back(frame.NewInstance(container));
     const double cpu = ProcessCpuSeconds() - start;
     const std::size_t after = BytesInUse();
     state.PauseTiming();
@@ -375,9 +355,10 @@ void KeptInstances(benchmark::State& state) {
       state.SkipWithError("an instance refused its set-up");
       break;
     }
-    state.counters["create_us"] = cpu * 1e6 / static_cast<double>(kKeptInstances);
     state.counters["bytes_per_instance"] =
-        static_cast<double>(after - before) / static_cast<double>(kKeptInstances);
+        static_cast<double>(after - before) / static_cast<double>(count);
+    state.counters["first_instance_bytes"] = static_cast<double>(before - before_first);
+    state.counters["create_us"] = cpu * 1e6 / static_cast<double>(count);
   }
 }
 
@@ -551,8 +532,8 @@ void RegisterAll() {
   }));
   Measured(benchmark::RegisterBenchmark(kLanguageName, ChangeLanguage));
   for (const char* name : {kMemoryName, kKeptCreateName, kKeptMemoryName}) {
-    benchmark::RegisterBenchmark(name, std::string_view(name) == kMemoryName ? MemoryPerInstance
-                                                                             : KeptInstances)
+    const std::size_t count = std::string_view(name) == kMemoryName ? kInstances : kKeptInstances;
+    benchmark::RegisterBenchmark(name, [count](benchmark::State& state) { KeptInstances(state, count); })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", Lowest)

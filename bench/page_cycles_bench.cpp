@@ -23,28 +23,22 @@
 //   page_cycles_bench [CYCLES [PAGE]]   (default 2000, the second run's
 //                                        length, and every page)
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <memory>
-#include <sstream>
 #include <string>
 
-#include "host/cli/session.h"
 #include "host/frame/page_host.h"
-#include "platform/loop/clock.h"
-#include "platform/runtime/documents.h"
+#include "tests/testing/page_session.h"
 
 namespace {
 
 using namespace dtm;
 
 constexpr std::int32_t kPages = 14;
-constexpr std::int32_t kLocale = 1033;
 constexpr std::chrono::milliseconds kOpenTime{1500};
 constexpr std::chrono::milliseconds kAfterRelease{500};
 constexpr int kWarmUp = 3;
@@ -55,30 +49,22 @@ constexpr double kNoiseBytes = 16;
 constexpr char kTunables[] = "GLIBC_TUNABLES";
 constexpr char kNoThreadCache[] = "glibc.malloc.tcache_count=0";
 
-std::size_t BytesInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
+using testing::BytesInUse;
 
 class Cycler {
  public:
-  explicit Cycler(host::Session& session) : session_(session) {}
+  explicit Cycler(testing::PageSession& pages) : pages_(pages) {}
 
   // One open and release of the page; false when it did not open or
   // refused its release.
   bool Cycle(std::int32_t page) {
-    runtime::FunctionCall call;
-    call.SetFunctionID(page);
-    const std::string document = call.BuildXML(session_.Context());
-    frame::PageHost host(session_.Context().GetServices().registry, opened_);
+    host::Session& session = pages_.Session();
+    frame::PageHost host(session.Context().GetServices().registry, opened_);
     ++opened_;
-    if (host.Open(page, document, session_.Dtm().shared_from_this(), kLocale) !=
-        frame::PageHost::Opened::kOpened) {
-      return false;
-    }
-    session_.Loop().RunFor(kOpenTime);
+    if (!pages_.Open(host, page)) return false;
+    session.Loop().RunFor(kOpenTime);
     if (!host.Release()) return false;
-    session_.Loop().RunFor(kAfterRelease);
+    session.Loop().RunFor(kAfterRelease);
     return true;
   }
 
@@ -90,7 +76,7 @@ class Cycler {
   }
 
  private:
-  host::Session& session_;
+  testing::PageSession& pages_;
   std::uint32_t opened_ = 0;
 };
 
@@ -113,21 +99,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: page_cycles_bench [CYCLES from 1 to 1000000 [PAGE from 1 to 14]]\n";
     return 2;
   }
-  if (::setenv("VD4625_INSTALL", VD_BENCH_INSTALL_DIR, 0) != 0) return 1;
-
-  loop::VirtualClock clock;
-  std::ostringstream messages;  // the frame's notices: not what is measured
-  host::SessionSetup setup;
-  setup.err = &messages;
-  setup.clock = &clock;
-  host::Session session(setup);
-  if (!session.Start()) return 1;
-  if (!session.UseDevice(std::nullopt)) return 1;
+  testing::PageSession pages(VD_BENCH_INSTALL_DIR);
+  if (!pages.Start()) return 1;
+  host::Session& session = pages.Session();
   // The documentation page's dialogs write files and open no window.
   session.Dtm().IDtm_PrivateDialogEnabled(true);
-  session.Loop().RunUntilIdle();
 
-  Cycler cycler(session);
+  Cycler cycler(pages);
   std::printf("%-6s %16s %18s %8s\n", "page", "bytes/cycle (20)",
               ("bytes/cycle (" + std::to_string(long_run) + ")").c_str(), "target");
   int over = 0;

@@ -1142,27 +1142,25 @@ class ParamProcessPass : public TransferFixture {
 
 // What a page's process read is the page's: its release, or its end
 // without one, leaves the runtime nothing of it.
-TEST_F(ParamProcessPass, ReleaseForgetsTheResultsOfItsLastPass) {
+class ParamProcessLetGo : public ParamProcessPass, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ParamProcessLetGo, LeavesNoResultOfItsLastPass) {
   Connect();
   AddBoth();
   ASSERT_EQ(Start(), 0);
   loop_.RunUntilIdle();
   const std::string id = process_->ProcessID();
   ASSERT_EQ(Results(id), (Lines{"A:0", "B:0"}));
-  process_->Release();
+  if (GetParam()) {
+    process_->Release();
+  } else {
+    process_.reset();
+  }
   EXPECT_TRUE(Results(id).empty());
 }
 
-TEST_F(ParamProcessPass, DroppedWithoutReleaseItsResultsGoToo) {
-  Connect();
-  AddBoth();
-  ASSERT_EQ(Start(), 0);
-  loop_.RunUntilIdle();
-  const std::string id = process_->ProcessID();
-  ASSERT_EQ(Results(id), (Lines{"A:0", "B:0"}));
-  process_.reset();
-  EXPECT_TRUE(Results(id).empty());
-}
+INSTANTIATE_TEST_SUITE_P(Ways, ParamProcessLetGo, ::testing::Bool(),
+                         [](const auto& i) { return std::string(i.param ? "Released" : "Dropped"); });
 
 TEST_F(ParamProcessPass, RunsItsEntriesInOrderAndEndsOnce) {
   Connect();
