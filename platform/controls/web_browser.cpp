@@ -85,6 +85,9 @@ bool ChromiumPrintEngine::Run(const std::filesystem::path& page, const std::vect
   }
   bool ended = false;
   if (child > 0) {
+    // Set from both sides: the group must stand before it can be stopped,
+    // even when the limit comes before the child has run at all.
+    ::setpgid(child, child);
     const loop::Clock::TimePoint deadline = clock_.Now() + kBrowserLimit;
     int status = 0;
     while (!ended) {
