@@ -21,7 +21,9 @@
 // mallinfo2, which also sees libxml2's documents), counted over 100
 // instances made after a first one, divided by 100; the first instance's
 // own share, which includes whatever is set up once per process, is shown
-// as "first_instance_bytes".
+// as "first_instance_bytes". The kept figures do the same with 1000
+// instances alive at once, as a frame keeps them: the CPU time of one
+// creation among them, and what each keeps.
 //
 // The targets are printed beside the figures after the run; nothing is
 // asserted. With --benchmark_repetitions the figure is the median and the
@@ -41,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "component/common/identity.h"
@@ -78,6 +81,12 @@ constexpr double kBytesPerInstanceTarget = 256 * 1024;
 constexpr char kCreateName[] = "create_instance";
 constexpr char kLanguageName[] = "change_language";
 constexpr char kMemoryName[] = "memory_per_instance";
+// Creation and memory with 1000 instances alive at once, as a frame keeps them.
+constexpr char kKeptCreateName[] = "create_kept_instances";
+constexpr char kKeptMemoryName[] = "memory_kept_instances";
+// The instances the memory figures count after the first one.
+constexpr std::size_t kInstances = 100;
+constexpr std::size_t kKeptInstances = 1000;
 constexpr char kGroupPrefix[] = "read_group/";
 
 // ---- Measuring -----------------------------------------------------------------
@@ -319,25 +328,37 @@ void Transfer(benchmark::State& state, bool download) {
   if (!ended_well) state.SkipWithError("the transfer did not end well");
 }
 
-void MemoryPerInstance(benchmark::State& state) {
-  constexpr std::size_t kInstances = 100;
+// Instances a frame keeps: after a first one (its share includes what is
+// set up once per process), `count` more are created and kept alive, each
+// finding the heap grown by the ones before. "bytes_per_instance" is what
+// each keeps, "create_us" the CPU time of one creation among them, as for
+// create_instance; their release is not timed.
+void KeptInstances(benchmark::State& state, std::size_t count) {
   for (auto _ : state) {
     Frame frame;
     auto container = std::make_shared<frame::FrameContainerStandIn>();
     std::vector<std::shared_ptr<DTMMain>> instances;
-    instances.reserve(kInstances + 1);
+    instances.reserve(count + 1);
     const std::size_t before_first = BytesInUse();
     instances.push_back(frame.NewInstance(container));
     const std::size_t before = BytesInUse();
-    for (std::size_t i = 0; i < kInstances; ++i) instances.push_back(frame.NewInstance(container));
+    const double start = ProcessCpuSeconds();
+    for (std::size_t i = 0; i < count; ++i) instances.push_back(frame.NewInstance(container));
+    const double cpu = ProcessCpuSeconds() - start;
     const std::size_t after = BytesInUse();
-    if (std::find(instances.begin(), instances.end(), nullptr) != instances.end()) {
+    state.PauseTiming();
+    const bool set_up = std::find(instances.begin(), instances.end(), nullptr) == instances.end();
+    instances.clear();
+    frame.Loop().RunUntilIdle();
+    state.ResumeTiming();
+    if (!set_up) {
       state.SkipWithError("an instance refused its set-up");
       break;
     }
     state.counters["bytes_per_instance"] =
-        static_cast<double>(after - before) / static_cast<double>(kInstances);
+        static_cast<double>(after - before) / static_cast<double>(count);
     state.counters["first_instance_bytes"] = static_cast<double>(before - before_first);
+    state.counters["create_us"] = cpu * 1e6 / static_cast<double>(count);
   }
 }
 
@@ -426,10 +447,16 @@ class TargetReporter final : public benchmark::ConsoleReporter {
     std::int64_t repetitions = 0;
   };
 
-  static bool IsMemory(const std::string& name) { return name == kMemoryName; }
+  static bool IsMemory(const std::string& name) {
+    return name == kMemoryName || name == kKeptMemoryName;
+  }
 
-  // Microseconds, or bytes for the memory figure.
+  // Microseconds, or bytes for the memory figures.
   static double Value(const std::string& name, const Run& run) {
+    if (name == kKeptCreateName) {
+      const auto it = run.counters.find("create_us");
+      return it == run.counters.end() ? 0.0 : it->second.value;
+    }
     if (IsMemory(name)) {
       const auto it = run.counters.find("bytes_per_instance");
       return it == run.counters.end() ? 0.0 : it->second.value;
@@ -504,11 +531,14 @@ void RegisterAll() {
     Transfer(state, true);
   }));
   Measured(benchmark::RegisterBenchmark(kLanguageName, ChangeLanguage));
-  benchmark::RegisterBenchmark(kMemoryName, MemoryPerInstance)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond)
-      ->ComputeStatistics("min", Lowest)
-      ->ComputeStatistics("max", Highest);
+  for (const char* name : {kMemoryName, kKeptCreateName, kKeptMemoryName}) {
+    const std::size_t count = std::string_view(name) == kMemoryName ? kInstances : kKeptInstances;
+    benchmark::RegisterBenchmark(name, [count](benchmark::State& state) { KeptInstances(state, count); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", Lowest)
+        ->ComputeStatistics("max", Highest);
+  }
 }
 
 }  // namespace

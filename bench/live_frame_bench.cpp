@@ -103,7 +103,7 @@ void Requests() {
   const std::string token = "0123456789abcdef0123456789abcdef";
   const std::string body = "{\"ok\":true,\"text\":\"" + std::string(2000, 'x') + "\"}";
   live::LiveServer server(
-      inbox, board,
+      clock, inbox, board,
       [&](const live::ApiRequest&) {
         live::ApiResponse response;
         response.body = body;

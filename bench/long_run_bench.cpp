@@ -10,19 +10,13 @@
 //
 //   long_run_bench [HOURS]   (default 48; the figure is printed every 12 h too)
 
-#include <malloc.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
-#include <string>
 
-#include "host/cli/session.h"
 #include "host/frame/page_host.h"
-#include "platform/loop/clock.h"
-#include "platform/runtime/documents.h"
+#include "tests/testing/page_session.h"
 
 namespace {
 
@@ -30,11 +24,6 @@ using namespace dtm;
 
 constexpr std::int32_t kPage = 4;
 constexpr std::chrono::milliseconds kLineTime{100};
-
-std::size_t BytesInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
 
 }  // namespace
 
@@ -44,25 +33,11 @@ int main(int argc, char** argv) {
     std::cerr << "usage: long_run_bench [HOURS from 1 to 720]\n";
     return 2;
   }
-  if (::setenv("VD4625_INSTALL", VD_BENCH_INSTALL_DIR, 0) != 0) return 1;
-
-  loop::VirtualClock clock;
-  std::ostringstream messages;  // the frame's notices: not what is measured
-  host::SessionSetup setup;
-  setup.err = &messages;
-  setup.clock = &clock;
-  host::Session session(setup);
-  if (!session.Start()) return 1;
-  session.Channel().SetTransactionLatency(kLineTime);
-  if (!session.UseDevice(std::nullopt)) return 1;
-  session.Loop().RunUntilIdle();
-
+  testing::PageSession pages(VD_BENCH_INSTALL_DIR);
+  if (!pages.Start(kLineTime)) return 1;
+  host::Session& session = pages.Session();
   frame::PageHost host(session.Context().GetServices().registry);
-  runtime::FunctionCall call;
-  call.SetFunctionID(kPage);
-  const std::string document = call.BuildXML(session.Context());
-  if (host.Open(kPage, document, session.Dtm().shared_from_this(), 1033) !=
-      frame::PageHost::Opened::kOpened) {
+  if (!pages.Open(host, kPage)) {
     std::cerr << "page " << kPage << " did not open\n";
     return 1;
   }
@@ -72,7 +47,7 @@ int main(int argc, char** argv) {
   for (long hour = 1; hour <= hours; ++hour) {
     session.Loop().RunFor(std::chrono::hours(1));
     if (hour != 1 && hour % 12 != 0 && hour != hours) continue;
-    const std::size_t bytes = BytesInUse();
+    const std::size_t bytes = testing::BytesInUse();
     if (hour == 1) after_one_hour = bytes;
     std::printf("%-8ld %14zu %13.2fx %12zu\n", hour, bytes,
                 static_cast<double>(bytes) / static_cast<double>(after_one_hour),

@@ -34,10 +34,10 @@ jobs=$(nproc)
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVD_FUZZ=ON \
   -DVD_BUILD_TESTS=OFF -DVD_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$jobs" --target response_fuzz load_fuzz
+cmake --build build-fuzz -j"$jobs" --target response_fuzz load_fuzz http_fuzz
 
 status=0
-for target in response_fuzz load_fuzz; do
+for target in response_fuzz load_fuzz http_fuzz; do
   found="build-fuzz/corpus/$target"
   mkdir -p "$found" "build-fuzz/findings/$target"
   echo "fuzz: $target for ${seconds} s" >&2

@@ -146,6 +146,7 @@ int Run(const std::string& command, Options& options, Console& console) {
     options.page.trace = options.read.trace;
     options.page.offline = options.load.has_value() && !options.device_profile.has_value();
     if (options.html) options.page.html = *options.html;
+    options.page.browser_clock = &console.clock;
     status = RunPage(session, options.page, out);
   }
   out.flush();

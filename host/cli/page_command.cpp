@@ -311,8 +311,9 @@ std::vector<controls::WebBrowser*> BrowsersOf(frame::PageHost& host) {
 
 // The frame gives a page's browser the installed headless browser to
 // print with; a PDF goes next to the HTML file asked for.
-void EquipBrowsers(frame::PageHost& host, const PageOptions& options) {
-  const std::shared_ptr<controls::ChromiumPrintEngine> engine = controls::ChromiumPrintEngine::Find();
+void EquipBrowsers(Session& session, frame::PageHost& host, const PageOptions& options) {
+  loop::Clock& clock = options.browser_clock ? *options.browser_clock : session.Loop().GetClock();
+  const std::shared_ptr<controls::ChromiumPrintEngine> engine = controls::ChromiumPrintEngine::Find(clock);
   for (controls::WebBrowser* browser : BrowsersOf(host)) {
     browser->SetEngine(engine);
     if (options.html) {
@@ -532,7 +533,7 @@ int RunPage(Session& session, const PageOptions& options, std::ostream& out) {
         return exit_status::kError;
     }
     ++opened;
-    EquipBrowsers(host, options);
+    EquipBrowsers(session, host, options);
     Settle(session);
     return std::nullopt;
   };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/render/page_view.h"
+#include "platform/loop/clock.h"
 
 namespace dtm::frame {
 class PageHost;
@@ -87,6 +88,9 @@ struct PageOptions {
   bool trace = false;
   std::vector<PageStep> steps;
   std::optional<std::filesystem::path> html;
+  // What a headless browser's run is timed on: it runs in real time while
+  // the page's clock jumps. None: the session's clock.
+  loop::Clock* browser_clock = nullptr;
 };
 
 // Needs a started session. The exit status: 2 for a function without a

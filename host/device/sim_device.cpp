@@ -78,10 +78,12 @@ void SimDevice::Load(const Profile& profile) {
 }
 
 runtime::HartResponse SimDevice::Handle(const runtime::HartRequest& request) {
-  if (received_.size() >= 2 * kReceivedKept) {
-    received_.erase(received_.begin(), received_.end() - static_cast<std::ptrdiff_t>(kReceivedKept));
+  if (recording_) {
+    if (received_.size() >= 2 * kReceivedKept) {
+      received_.erase(received_.begin(), received_.end() - static_cast<std::ptrdiff_t>(kReceivedKept));
+    }
+    received_.push_back(request);
   }
-  received_.push_back(request);
   ++handled_;
   Settle();
   Operate();

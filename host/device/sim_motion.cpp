@@ -92,6 +92,7 @@ void SimDevice::Move(loop::Clock::TimePoint now) {
   const auto percent_of = [&](float current) {
     return end > start ? (current - start) / (end - start) * 100.0f : 0.0f;
   };
+  const float band = FloatOf(memory_, kMonitoringBandIndex, 5.0f);
   while (moved_at_ < now) {
     const loop::Clock::Duration dt = std::min<loop::Clock::Duration>(kStep, now - moved_at_);
     moved_at_ += dt;
@@ -110,14 +111,16 @@ void SimDevice::Move(loop::Clock::TimePoint now) {
     d.position = std::clamp(x, -10.0f, 120.0f);
     d.w_digit = w;
     d.deviation = w - d.position;
+    // The device watches its deviation at every step, not only when it is
+    // asked: how often a frame asks cannot raise or keep the alarm.
+    if (std::fabs(d.deviation) > band) {
+      if (!off_band_since_) off_band_since_ = moved_at_;
+    } else {
+      off_band_since_.reset();
+    }
   }
   memory_.bytes[kLimit1Index] = d.position < FloatOf(memory_, kLimit1PointIndex, 2.0f) ? 1 : 0;
   memory_.bytes[kLimit2Index] = d.position > FloatOf(memory_, kLimit2PointIndex, 98.0f) ? 1 : 0;
-  if (std::fabs(d.deviation) > FloatOf(memory_, kMonitoringBandIndex, 5.0f)) {
-    if (!off_band_since_) off_band_since_ = now;
-  } else {
-    off_band_since_.reset();
-  }
   const auto band_time = std::chrono::duration<double>(FloatOf(memory_, kMonitoringTimeIndex, 10.0f));
   memory_.bytes[kFaultAlarmIndex] =
       off_band_since_ && std::chrono::duration<double>(now - *off_band_since_) >= band_time ? 1 : 0;

@@ -28,6 +28,7 @@ void ChannelStandIn::SetDeviceIdentity(std::int32_t manufacturer_code,
 }
 
 void ChannelStandIn::Record(Request request) {
+  if (!recording_) return;
   if (requests_.size() >= 2 * kRequestsKept) {
     requests_.erase(requests_.begin(), requests_.end() - static_cast<std::ptrdiff_t>(kRequestsKept));
   }

@@ -74,11 +74,17 @@ class ChannelStandIn final : public com::Object, public IFdtCommunication {
   bool DropConnection();
 
   bool Connected() const { return state_ == State::kOpen; }
-  // The requests, oldest first: the latest kRequestsKept at least and fewer
-  // than twice as many (the older half goes when the record is full), so a
-  // frame polling for days keeps a record of bounded size.
+  // The requests since RecordRequests, oldest first: the latest
+  // kRequestsKept at least and fewer than twice as many (the older half
+  // goes when the record is full), so a test that polls for days keeps a
+  // record of bounded size. Without RecordRequests none is kept.
   static constexpr std::size_t kRequestsKept = 1000;
   const std::deque<Request>& Requests() const { return requests_; }
+  // Starts an empty record of the requests (tests).
+  void RecordRequests() {
+    requests_.clear();
+    recording_ = true;
+  }
 
   // What the connect answer reports as the device's identity: these codes,
   // or what `source` answers at each connect (an empty source: the
@@ -117,6 +123,7 @@ class ChannelStandIn final : public com::Object, public IFdtCommunication {
   // A deque: a long session appends and drops at the front, never moves
   // what it keeps.
   std::deque<Request> requests_;
+  bool recording_ = false;
 
   IdentitySource identity_source_;
   bool connect_fails_ = false;

@@ -229,6 +229,8 @@ struct FrameApp::Impl {
       const host::Listing listing = host::ListResults(Context(), results, language, it->download);
       const Outcome outcome = TransferOutcome(listing, it->download, ended_well, write_protected, language);
       entries.push_back({outcome.error, outcome.text});
+      // Told once: a frame that runs for weeks keeps no transfer's results.
+      Context().CommMan().ClearResults(it->id);
       it = pending.erase(it);
     }
   }
@@ -398,7 +400,8 @@ struct FrameApp::Impl {
       }
       throw Refusal{404, "the page of function " + text + " is not built"};
     }
-    const std::shared_ptr<controls::ChromiumPrintEngine> engine = controls::ChromiumPrintEngine::Find();
+    const std::shared_ptr<controls::ChromiumPrintEngine> engine =
+        controls::ChromiumPrintEngine::Find(session.Loop().GetClock());
     for (const forms::ControlPtr& control : host->Form().Controls()) {
       if (auto* browser = dynamic_cast<controls::WebBrowser*>(control.get())) browser->SetEngine(engine);
     }

@@ -75,14 +75,13 @@ int RunFrame(const FrameOptions& options, host::Console& console) {
   LiveClock clock;
   Inbox inbox(clock);
   VersionBoard board;
-  // The boxes keep the DTM's thread going through the pump, which needs
-  // the session's loop: it is set once the session stands.
+  // Until the address is out nobody can answer a box: the start's boxes
+  // are answered at once (the error stream shows them); from then on they
+  // wait for the browser, through the pump of the session's loop.
   LivePump* pump = nullptr;
-  LiveMessages messages(
-      err, [&pump](const std::function<bool()>& done) { pump->RunUntil(done); },
-      [&pump] {
-        if (pump) pump->Touch();
-      });
+  LiveMessages messages(err, {}, [&pump] {
+    if (pump) pump->Touch();
+  });
 
   host::SessionSetup setup;
   setup.language = options.language;
@@ -94,12 +93,11 @@ int RunFrame(const FrameOptions& options, host::Console& console) {
   LivePump live_pump(session.Loop(), clock, inbox, board);
   pump = &live_pump;
 
-  // The server runs before the DTM starts, so that a box the start asks is
-  // answered in the browser; until the application stands its requests are
-  // turned away.
+  // Until the application stands (before anyone has the address), requests
+  // are turned away.
   std::unique_ptr<FrameApp> app;
   LiveServer server(
-      inbox, board,
+      clock, inbox, board,
       [&app](const ApiRequest& request) {
         return app ? app->Handle(request) : ErrorResponse(503, "the frame is starting");
       },
@@ -113,8 +111,23 @@ int RunFrame(const FrameOptions& options, host::Console& console) {
     }
     return host::exit_status::kError;
   }
+  // The frame starts whole or not at all: the address is given once the DTM
+  // stands with its set and the port is bound; a set it refuses ends the
+  // frame before anyone is sent to it.
+  if (!session.Start(options.load ? &stored : nullptr)) {
+    session.Release();
+    return host::exit_status::kError;
+  }
+  FrameAppSetup app_setup;
+  app_setup.session = &session;
+  app_setup.messages = &messages;
+  app_setup.device_profile = options.device_profile;
+  app_setup.offline = options.load.has_value() && !options.device_profile.has_value();
+  app_setup.file = options.load;
+  app = std::make_unique<FrameApp>(app_setup);
   console.out << server.Address() << std::endl;
   err << "vd4625 frame: open the address above in a web browser; Ctrl-C stops the frame\n";
+  messages.SetWait([&live_pump](const std::function<bool()>& done) { live_pump.RunUntil(done); });
 
   std::atomic<bool> stopping{false};
   // A box waiting for its answer holds the loop's thread in its own wait:
@@ -124,24 +137,14 @@ int RunFrame(const FrameOptions& options, host::Console& console) {
     inbox.Post([&messages] { messages.CloseAll(); });
   });
 
-  bool in_order = session.Start(options.load ? &stored : nullptr);
-  if (in_order) {
-    FrameAppSetup app_setup;
-    app_setup.session = &session;
-    app_setup.messages = &messages;
-    app_setup.device_profile = options.device_profile;
-    app_setup.offline = options.load.has_value() && !options.device_profile.has_value();
-    app_setup.file = options.load;
-    app = std::make_unique<FrameApp>(app_setup);
-    // A device that cannot be put on the line leaves the frame running:
-    // the user may connect it again. The refusal still counts at the end.
-    in_order = app->Start();
-    live_pump.SetView([&app] { return app->View(); });
-    live_pump.RunUntil([&] { return stopping.load(); });
-    err << "vd4625 frame: stopping\n";
-  }
+  // A device that cannot be put on the line leaves the frame running: the
+  // user may connect it again. The refusal still counts at the end.
+  const bool in_order = app->Start();
+  live_pump.SetView([&app] { return app->View(); });
+  live_pump.RunUntil([&] { return stopping.load(); });
+  err << "vd4625 frame: stopping\n";
   messages.CloseAll();
-  const bool released = app ? app->Shutdown() : session.Release();
+  const bool released = app->Shutdown();
   server.Stop();
   return in_order && released ? host::exit_status::kOk : host::exit_status::kError;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // `vd4625 frame`: one DTM instance served to the user's browser until the
 // program is told to stop (SIGINT, SIGTERM). Standard output gets the
-// address with its access token, one line; everything else goes to the
-// error stream.
+// address with its access token, one line, once the set is loaded, the DTM
+// built and the port bound; a frame that cannot start prints no address.
+// Everything else goes to the error stream.
 
 #include <cstdint>
 #include <filesystem>

@@ -87,6 +87,14 @@ std::optional<std::string_view> NextLine(std::string_view bytes, std::size_t& at
   return line;
 }
 
+// Whether the line from `start` on, whose end has not arrived, is already
+// longer than `most` (a CR that may begin its end is not counted).
+bool PartLineOver(std::string_view bytes, std::size_t start, std::size_t most) {
+  std::size_t size = bytes.size() - start;
+  if (size > 0 && bytes.back() == '\r') --size;
+  return size > most;
+}
+
 HttpParse Refused(int status) {
   HttpParse parse;
   parse.kind = HttpParse::Kind::kRefused;
@@ -95,15 +103,15 @@ HttpParse Refused(int status) {
 }
 
 // A chunked body from `at` on: kComplete with the body and the bytes used,
-// kIncomplete, or kRefused.
+// kIncomplete, or kRefused. A size or trailer line over kMaxChunkLine is
+// refused whether or not its end has arrived: how the bytes came in two
+// parts cannot change the answer.
 HttpParse Chunks(std::string_view bytes, std::size_t at, std::size_t max_body, std::string& body) {
   for (;;) {
     const std::size_t line_start = at;
     const auto line = NextLine(bytes, at);
-    if (!line) {
-      if (bytes.size() - line_start > kMaxChunkLine) return Refused(400);
-      return {};
-    }
+    if (!line) return PartLineOver(bytes, line_start, kMaxChunkLine) ? Refused(400) : HttpParse{};
+    if (line->size() > kMaxChunkLine) return Refused(400);
     const std::string_view size_text = Trimmed(line->substr(0, line->find(';')));
     std::size_t size = 0;
     const auto [end, error] =
@@ -116,10 +124,8 @@ HttpParse Chunks(std::string_view bytes, std::size_t at, std::size_t max_body, s
       for (;;) {
         const std::size_t trailer_start = at;
         const auto trailer = NextLine(bytes, at);
-        if (!trailer) {
-          if (bytes.size() - trailer_start > kMaxChunkLine) return Refused(400);
-          return {};
-        }
+        if (!trailer) return PartLineOver(bytes, trailer_start, kMaxChunkLine) ? Refused(400) : HttpParse{};
+        if (trailer->size() > kMaxChunkLine) return Refused(400);
         if (trailer->empty()) break;
       }
       HttpParse done;
@@ -222,6 +228,9 @@ HttpParse ParseHttpRequest(std::string_view bytes, std::size_t max_head, std::si
     request.headers.emplace_back(Lower(line->substr(0, colon)), std::string(Trimmed(line->substr(colon + 1))));
   }
   if (at - head_start > max_head) return Refused(431);
+  const std::size_t query = target.find('?');
+  request.path = PercentDecode(target.substr(0, query), false);
+  if (query != std::string_view::npos) AddFields(target.substr(query + 1), request.params);
 
   const std::string connection = request.Header("connection");
   request.keep_alive = request.http10 ? ListHas(connection, "keep-alive") : !ListHas(connection, "close");
@@ -248,30 +257,28 @@ HttpParse ParseHttpRequest(std::string_view bytes, std::size_t max_head, std::si
   }
   if (chunked && length) return Refused(400);
   if (length && *length > max_body) return Refused(413);
-  const bool expects_continue = Lower(request.Header("expect")) == "100-continue";
+  // A client that waits for "100 Continue" is judged by its head.
+  const auto waiting = [&](HttpParse incomplete) {
+    if (Lower(request.Header("expect")) == "100-continue") {
+      incomplete.wants_continue = true;
+      incomplete.request = std::move(request);
+    }
+    return incomplete;
+  };
 
   if (chunked) {
     std::string body;
     HttpParse chunks = Chunks(bytes, at, max_body, body);
-    if (chunks.kind != HttpParse::Kind::kComplete) {
-      chunks.wants_continue = chunks.kind == HttpParse::Kind::kIncomplete && expects_continue;
-      return chunks;
-    }
+    if (chunks.kind == HttpParse::Kind::kIncomplete) return waiting(std::move(chunks));
+    if (chunks.kind == HttpParse::Kind::kRefused) return chunks;
     request.body = std::move(body);
     at = chunks.consumed;
   } else if (length) {
-    if (bytes.size() - at < *length) {
-      HttpParse waiting;
-      waiting.wants_continue = expects_continue;
-      return waiting;
-    }
+    if (bytes.size() - at < *length) return waiting(HttpParse{});
     request.body = std::string(bytes.substr(at, *length));
     at += *length;
   }
 
-  const std::size_t query = target.find('?');
-  request.path = PercentDecode(target.substr(0, query), false);
-  if (query != std::string_view::npos) AddFields(target.substr(query + 1), request.params);
   const std::string type = Lower(request.Header("content-type"));
   if (Trimmed(std::string_view(type).substr(0, type.find(';'))) == "application/x-www-form-urlencoded") {
     AddFields(request.body, request.params);

@@ -40,7 +40,8 @@ struct HttpParse {
   int status = 0;
   std::size_t consumed = 0;
   // With kIncomplete: the head is whole and the client waits for a
-  // "100 Continue" before it sends the body.
+  // "100 Continue" before it sends the body; `request` then holds the head
+  // (method, path, the query's fields, headers), without the body.
   bool wants_continue = false;
   HttpRequest request;
 };

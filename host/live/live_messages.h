@@ -34,7 +34,11 @@ class LiveMessages final : public runtime::MessageSink {
 
   // `log` gets every box with its answer, and each error and report, as the
   // console shows them; `changed` runs whenever a dialog opens or closes.
+  // Without a wait (none given, or none set yet) nobody can answer a box:
+  // each is answered at once, as CloseAll answers it.
   LiveMessages(std::ostream& log, Wait wait, std::function<void()> changed = {});
+  // From now on boxes wait for their answer through `wait`.
+  void SetWait(Wait wait) { wait_ = std::move(wait); }
 
   std::int32_t MessageBox(const std::string& text, std::int32_t style,
                           const std::string& title) override;

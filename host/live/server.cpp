@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -27,7 +29,7 @@
 namespace dtm::live {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TimePoint = loop::Clock::TimePoint;
 
 constexpr const char* kLocalAddress = "127.0.0.1";
 // An idle event stream says so this often, so that a proxy or the browser
@@ -37,15 +39,10 @@ constexpr std::size_t kMaxHead = 16 * 1024;
 // What a connection may have sent before its request is whole: a chunked
 // body carries a few bytes of its own per chunk.
 constexpr std::size_t kMaxInput = kMaxHead + 2 * LiveServer::kMaxBody;
-// A browser keeps about six connections and a stream per tab; the rest
-// would only hold descriptors. One more is closed at once.
-constexpr std::size_t kMaxConnections = 64;
 // After an answer that closes the connection, what the client still sends
 // is read and dropped for this long, so that closing does not reset the
 // connection under the answer before the client has read it.
 constexpr std::chrono::milliseconds kLinger{500};
-// How long the stop lets the last answers and the streams' ends leave.
-constexpr std::chrono::milliseconds kStopFlush{500};
 // A full descriptor table: accepting waits this long before it tries again.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 
@@ -76,7 +73,7 @@ std::string Chunk(const std::string& data) {
   return size + "\r\n" + data + "\r\n";
 }
 
-int MillisUntil(Clock::time_point now, Clock::time_point then) {
+int MillisUntil(TimePoint now, TimePoint then) {
   if (then <= now) return 0;
   // Rounded up: a wait that ends early would only wake the thread twice.
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(then - now).count();
@@ -118,7 +115,10 @@ struct LiveServer::Impl {
     };
     int fd = -1;
     Phase phase = Phase::kReading;
-    Clock::time_point deadline;
+    TimePoint deadline;
+    // When it began to wait for its request (or to linger), in the order
+    // of the server's count: the lowest has waited longest.
+    std::uint64_t waiting_since = 0;
     std::string in;
     std::string out;
     std::size_t sent = 0;
@@ -126,16 +126,21 @@ struct LiveServer::Impl {
     bool continued = false;    // "100 Continue" was sent for this request
     bool peer_gone = false;    // the client closed its side while it waited
     bool keep_alive = false;   // the request's wish, for its answer
+    bool head_only = false;    // a HEAD: the answer's head without its body
     std::uint64_t call = 0;
     // An event stream's.
     std::uint64_t seen = 0;
     bool ending = false;
-    Clock::time_point quiet_since;
+    TimePoint quiet_since;
   };
   using Phase = Connection::Phase;
 
-  Impl(Inbox& to_loop, VersionBoard& changes, Handler handler, std::string access_token)
-      : inbox(to_loop), board(changes), token(std::move(access_token)), waiting(std::make_shared<Waiting>()) {
+  Impl(loop::Clock& time, Inbox& to_loop, VersionBoard& changes, Handler handler, std::string access_token)
+      : clock(time),
+        inbox(to_loop),
+        board(changes),
+        token(std::move(access_token)),
+        waiting(std::make_shared<Waiting>()) {
     waiting->handler = std::move(handler);
     waiting->wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (waiting->wake < 0) throw std::runtime_error("the frame's server cannot make its wake-up");
@@ -146,22 +151,43 @@ struct LiveServer::Impl {
 
   // ---- the requests ----
 
-  bool Allowed(const HttpRequest& request) const {
-    const std::string host = Lower(request.Header("host"));
+  // The status that refuses the request before it reaches anything, or 0
+  // to let it in. Its head is enough: a body that waits for "100 Continue"
+  // is refused before it is asked for.
+  int Refusal(const HttpRequest& request) const {
+    // One Host header names the one host the request is for.
+    const auto hosts = std::count_if(request.headers.begin(), request.headers.end(),
+                                     [](const auto& header) { return header.first == "host"; });
+    if (hosts != 1) return 400;
+    // A request for another host name (a page elsewhere whose name was
+    // pointed at this address) reaches nothing, nor one without the token.
     const std::string suffix = ":" + std::to_string(port);
-    if (host != kLocalAddress + suffix && host != "localhost" + suffix) return false;
+    const std::string host = Lower(request.Header("host"));
+    if (host != kLocalAddress + suffix && host != "localhost" + suffix) return 403;
     const std::optional<std::string> param = request.Param("token");
-    return SameToken(param ? *param : request.Header("x-frame-token"), token);
+    if (!SameToken(param ? *param : request.Header("x-frame-token"), token)) return 403;
+    // A page elsewhere that learnt the token may not change anything.
+    if (request.method == "POST") {
+      for (const auto& [name, value] : request.headers) {
+        const std::string origin = Lower(value);
+        if (name == "origin" && origin != std::string("http://") + kLocalAddress + suffix &&
+            origin != "http://localhost" + suffix) {
+          return 403;
+        }
+      }
+    }
+    return 0;
   }
 
   void Answer(Connection& c, int status, const std::string& content_type, std::string body, bool close) {
     if (content_type.starts_with("application/json")) body = com::ValidUtf8(body);
     const bool keep = c.keep_alive && !close && !c.peer_gone && !stop_begun;
     c.out += HttpHead(status, content_type, body.size(), keep);
-    c.out += body;
+    // A HEAD learns what a GET would get, without the body.
+    if (!c.head_only) c.out += body;
     c.phase = Phase::kAnswering;
     c.close_after = !keep;
-    c.deadline = Clock::now() + kRequestTime;
+    c.deadline = clock.Now() + kRequestTime;
   }
 
   void AnswerText(Connection& c, int status, bool close = false) {
@@ -170,11 +196,10 @@ struct LiveServer::Impl {
 
   void Route(Connection& c, const HttpRequest& request) {
     c.keep_alive = request.keep_alive;
-    // Before anything else: a request without the token, or one for another
-    // host name (a page elsewhere whose name was pointed at this address),
-    // reaches nothing.
-    if (!Allowed(request)) return AnswerText(c, 403);
-    const bool get = request.method == "GET";
+    c.head_only = request.method == "HEAD";
+    // Before anything else.
+    if (const int refusal = Refusal(request); refusal != 0) return AnswerText(c, refusal);
+    const bool get = request.method == "GET" || c.head_only;
     if (!get && request.method != "POST") return AnswerText(c, 501);
     if (get && request.path == "/") {
       return Answer(c, 200, "text/html; charset=utf-8", std::string(AppPage()), false);
@@ -186,7 +211,8 @@ struct LiveServer::Impl {
 
   void Call(Connection& c, const HttpRequest& request) {
     ApiRequest call;
-    call.method = request.method;
+    // The handler answers a HEAD as the GET it stands for.
+    call.method = c.head_only ? "GET" : request.method;
     call.path = request.path;
     // The query's fields and, for a form, the body's; the first of a
     // repeated name counts.
@@ -255,6 +281,15 @@ struct LiveServer::Impl {
       return Answer(c, 503, "application/json; charset=utf-8",
                     ErrorResponse(503, "too many event streams are open").body, false);
     }
+    if (c.head_only) {
+      // What a stream would begin with, and no stream.
+      const bool keep = c.keep_alive && !stop_begun;
+      c.out += HttpHead(200, "text/event-stream", std::nullopt, keep);
+      c.phase = Phase::kAnswering;
+      c.close_after = !keep;
+      c.deadline = clock.Now() + kRequestTime;
+      return;
+    }
     c.phase = Phase::kStream;
     c.in.clear();
     c.seen = board.Version();
@@ -266,7 +301,7 @@ struct LiveServer::Impl {
 
   // Adds to a stream's output; what is written must leave in time.
   void Write(Connection& c, const std::string& bytes) {
-    const Clock::time_point now = Clock::now();
+    const TimePoint now = clock.Now();
     if (c.out.empty()) c.deadline = now + kRequestTime;
     c.out += bytes;
     c.quiet_since = now;
@@ -279,7 +314,7 @@ struct LiveServer::Impl {
     c.close_after = true;
   }
 
-  void TellStreams(Clock::time_point now) {
+  void TellStreams(TimePoint now) {
     const std::uint64_t version = board.Version();
     const bool closed = board.Closed();
     for (Connection& c : connections) {
@@ -327,7 +362,16 @@ struct LiveServer::Impl {
     if (stop_begun) return Close(c);
     shutdown(c.fd, SHUT_WR);
     c.phase = Phase::kLingering;
-    c.deadline = Clock::now() + kLinger;
+    c.waiting_since = ++waits;
+    c.deadline = clock.Now() + kLinger;
+  }
+
+  // Waiting for a request from now on: a new connection, or one whose
+  // answer has left.
+  void AwaitRequest(Connection& c) {
+    c.phase = Phase::kReading;
+    c.waiting_since = ++waits;
+    c.deadline = clock.Now() + kRequestTime;
   }
 
   // Takes in what arrived; false when the client closed its side or the
@@ -355,10 +399,7 @@ struct LiveServer::Impl {
       if (!c.out.empty()) {
         if (!Flush(c) || !c.out.empty()) return;
         if (c.close_after) return Linger(c);
-        if (c.phase == Phase::kAnswering) {
-          c.phase = Phase::kReading;
-          c.deadline = Clock::now() + kRequestTime;
-        }
+        if (c.phase == Phase::kAnswering) AwaitRequest(c);
       }
       if (c.phase != Phase::kReading) return;
       HttpParse parse = ParseHttpRequest(c.in, kMaxHead, kMaxBody);
@@ -368,6 +409,13 @@ struct LiveServer::Impl {
           continue;
         }
         if (parse.wants_continue && !c.continued) {
+          // The client sends its body only when told to: one that would be
+          // refused is refused now, and its body is never asked for.
+          if (const int refusal = Refusal(parse.request); refusal != 0) {
+            c.head_only = false;
+            AnswerText(c, refusal, true);
+            continue;
+          }
           c.continued = true;
           c.out += "HTTP/1.1 100 Continue\r\n\r\n";
           if (!Flush(c)) return;
@@ -375,6 +423,7 @@ struct LiveServer::Impl {
         return;
       }
       if (parse.kind == HttpParse::Kind::kRefused) {
+        c.head_only = false;
         AnswerText(c, parse.status, true);
         continue;
       }
@@ -384,7 +433,19 @@ struct LiveServer::Impl {
     }
   }
 
-  void Accept(Clock::time_point now) {
+  // The connection that has waited longest for a whole request, or that
+  // lingers longest after its last answer; nullptr when every one is busy
+  // with a request or a stream.
+  Connection* LongestWaiting() {
+    Connection* longest = nullptr;
+    for (Connection& c : connections) {
+      if (c.fd < 0 || (c.phase != Phase::kReading && c.phase != Phase::kLingering)) continue;
+      if (!longest || c.waiting_since < longest->waiting_since) longest = &c;
+    }
+    return longest;
+  }
+
+  void Accept(TimePoint now) {
     for (;;) {
       const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
@@ -397,22 +458,30 @@ struct LiveServer::Impl {
       const auto open = std::count_if(connections.begin(), connections.end(),
                                       [](const Connection& c) { return c.fd >= 0; });
       if (static_cast<std::size_t>(open) >= kMaxConnections) {
-        close(fd);
-        continue;
+        // Connections that ask nothing make room for one that may.
+        Connection* idle = LongestWaiting();
+        if (!idle) {
+          close(fd);
+          continue;
+        }
+        Close(*idle);
       }
       // An answer leaves as it is written, not after the client's delayed
       // acknowledgement of the one before.
       const int yes = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-      Connection c;
-      c.fd = fd;
-      c.deadline = now + kRequestTime;
-      connections.push_back(std::move(c));
+      connections.emplace_back();
+      Connection& added = connections.back();
+      added.fd = fd;
+      AwaitRequest(added);
+      // What came with the connect is read at once: a whole request is
+      // then under way, and the newcomers after it cannot take its place.
+      Serve(added, POLLIN);
     }
   }
 
   // Closes what ran out of time.
-  void Expire(Clock::time_point now) {
+  void Expire(TimePoint now) {
     for (Connection& c : connections) {
       if (c.fd < 0) continue;
       const bool timed = c.phase == Phase::kReading || c.phase == Phase::kAnswering ||
@@ -421,7 +490,7 @@ struct LiveServer::Impl {
     }
   }
 
-  void BeginStop(Clock::time_point now) {
+  void BeginStop(TimePoint now) {
     stop_begun = true;
     stop_deadline = now + kStopFlush;
     if (listener >= 0) {
@@ -443,15 +512,49 @@ struct LiveServer::Impl {
     TellStreams(now);
   }
 
+  // What poll() reported of one connection.
+  void Serve(Connection& c, short revents) {
+    if (c.fd < 0 || revents == 0) return;
+    if (c.phase == Phase::kCalling) {
+      // The client closed its side; its answer is still written, then
+      // the connection closed.
+      if (revents & (POLLHUP | POLLERR)) {
+        Close(c);
+      } else {
+        c.peer_gone = true;
+      }
+      return;
+    }
+    if ((revents & (POLLIN | POLLHUP | POLLERR)) && !Receive(c)) {
+      // Nothing more will come: a request that arrived whole is still
+      // answered, then the connection ends.
+      if (c.phase == Phase::kReading) {
+        c.peer_gone = true;
+        Advance(c);
+        if (c.fd >= 0 && c.phase == Phase::kReading) Close(c);
+      } else {
+        Close(c);
+      }
+      return;
+    }
+    Advance(c);
+  }
+
   void Serve() {
     std::vector<pollfd> polled;
     for (;;) {
-      Clock::time_point now = Clock::now();
+      TimePoint now = clock.Now();
+      // A look asked from now on is answered at the end of this round.
+      std::uint64_t looking = 0;
+      {
+        const std::lock_guard lock(look_mutex);
+        looking = looks_asked;
+      }
       if (stopping && !stop_begun) BeginStop(now);
       std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
       if (stop_begun && (connections.empty() || now >= stop_deadline)) break;
 
-      Clock::time_point wake_at = now + std::chrono::seconds(60);
+      TimePoint wake_at = now + std::chrono::seconds(60);
       polled.clear();
       polled.push_back({waiting->wake, POLLIN, 0});
       const bool accepting = listener >= 0 && now >= accept_paused_until;
@@ -479,51 +582,40 @@ struct LiveServer::Impl {
         }
         if (c.phase == Phase::kStream && !c.ending) wake_at = std::min(wake_at, c.quiet_since + kKeepAlive);
       }
+      // A look that is still owed: the round does not wait.
+      if (looking != looks_done) wake_at = now;
 
       const int ready = poll(polled.data(), polled.size(), MillisUntil(now, wake_at));
       if (ready < 0 && errno != EINTR) break;
-      now = Clock::now();
+      now = clock.Now();
       if (polled[0].revents != 0) {
         std::uint64_t count = 0;
         while (read(waiting->wake, &count, sizeof count) > 0) {
         }
       }
       const std::size_t known = connections.size();
-      for (std::size_t i = 0; i < known; ++i) {
-        Connection& c = connections[i];
-        const short revents = polled[i + 2].revents;
-        if (c.fd < 0 || revents == 0) continue;
-        if (c.phase == Phase::kCalling) {
-          // The client closed its side; its answer is still written, then
-          // the connection closed.
-          if (revents & (POLLHUP | POLLERR)) {
-            Close(c);
-          } else {
-            c.peer_gone = true;
-          }
-          continue;
-        }
-        if ((revents & (POLLIN | POLLHUP | POLLERR)) && !Receive(c)) {
-          // Nothing more will come: a request that arrived whole is still
-          // answered, then the connection ends.
-          if (c.phase == Phase::kReading) {
-            c.peer_gone = true;
-            Advance(c);
-            if (c.fd >= 0 && c.phase == Phase::kReading) Close(c);
-          } else {
-            Close(c);
-          }
-          continue;
-        }
-        Advance(c);
-      }
+      for (std::size_t i = 0; i < known; ++i) Serve(connections[i], polled[i + 2].revents);
       TakeAnswers();
       TellStreams(now);
       if (polled[1].revents != 0) Accept(now);
       Expire(now);
+      Looked(looking);
     }
     for (Connection& c : connections) Close(c);
     connections.clear();
+    Looked(std::numeric_limits<std::uint64_t>::max());
+  }
+
+  // The round that began after the looks up to `looking` were asked is over.
+  void Looked(std::uint64_t looking) {
+    const auto open = std::count_if(connections.begin(), connections.end(),
+                                    [](const Connection& c) { return c.fd >= 0; });
+    held = static_cast<std::size_t>(open);
+    {
+      const std::lock_guard lock(look_mutex);
+      looks_done = looking;
+    }
+    looked.notify_all();
   }
 
   // Tells the server's thread whenever the board moves (or closes).
@@ -539,6 +631,7 @@ struct LiveServer::Impl {
     waiting->Wake();
   }
 
+  loop::Clock& clock;
   Inbox& inbox;
   VersionBoard& board;
   const std::string token;
@@ -551,13 +644,23 @@ struct LiveServer::Impl {
   std::thread watcher;
   // The server's thread alone.
   std::vector<Connection> connections;
+  std::uint64_t waits = 0;  // the count of Connection::waiting_since
   bool stop_begun = false;
-  Clock::time_point stop_deadline;
-  Clock::time_point accept_paused_until;
+  TimePoint stop_deadline;
+  TimePoint accept_paused_until;
+  // Look(): asked by other threads, done by the server's at a round's end
+  // (the highest count once it has ended for good).
+  std::mutex look_mutex;
+  std::condition_variable looked;
+  std::uint64_t looks_asked = 0;
+  std::uint64_t looks_done = 0;
+  std::atomic<std::size_t> held{0};  // the connections at the last look
+  std::atomic<bool> started{false};  // the server's thread was started
 };
 
-LiveServer::LiveServer(Inbox& inbox, VersionBoard& board, Handler handler, std::string token)
-    : impl_(std::make_unique<Impl>(inbox, board, std::move(handler), std::move(token))) {}
+LiveServer::LiveServer(loop::Clock& clock, Inbox& inbox, VersionBoard& board, Handler handler,
+                       std::string token)
+    : impl_(std::make_unique<Impl>(clock, inbox, board, std::move(handler), std::move(token))) {}
 
 LiveServer::~LiveServer() { Stop(); }
 
@@ -583,6 +686,7 @@ bool LiveServer::Start(std::uint16_t port) {
   }
   impl.listener = fd;
   impl.port = ntohs(address.sin_port);
+  impl.started = true;
   impl.thread = std::thread([&impl] { impl.Serve(); });
   impl.watcher = std::thread([&impl] { impl.WatchBoard(); });
   return true;
@@ -618,6 +722,19 @@ void LiveServer::Stop() {
     impl.listener = -1;
   }
 }
+
+void LiveServer::Look() {
+  Impl& impl = *impl_;
+  if (!impl.started) return;
+  std::unique_lock lock(impl.look_mutex);
+  const std::uint64_t look = ++impl.looks_asked;
+  lock.unlock();
+  impl.waiting->Wake();
+  lock.lock();
+  impl.looked.wait(lock, [&] { return impl.looks_done >= look; });
+}
+
+std::size_t LiveServer::Connections() const { return impl_->held; }
 
 std::string LiveServer::NewToken() {
   unsigned char bytes[16];

@@ -149,12 +149,19 @@ class Navigation : public com::Object {
   const forms::ControlPtr& SelectedControl() const { return selected_; }
   const std::string& SelectedPath() const { return selected_path_; }
 
-  // Every call a page made, e.g. "FindControl(,ctlIdent.ctlParameter(3))",
+  // Every call a page made since RecordCalls, e.g.
+  // "FindControl(,ctlIdent.ctlParameter(3))",
   // "ShowControl(,Nothing,cmdNext,False)", "ControlName(Trend1)": the
   // arguments but the context, a collection as "controls" or "Nothing", a
-  // control as its path part.
+  // control as its path part. Without RecordCalls, none is kept: the
+  // object lives as long as its DTM, and its pages call it all the time.
   const std::vector<std::string>& Calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
+  // Starts an empty record of the calls (tests).
+  void RecordCalls() {
+    calls_.clear();
+    recording_ = true;
+  }
 
   com::Variant GetProperty(std::string_view name) override;
   void SetProperty(std::string_view name, const com::Variant& value) override;
@@ -164,7 +171,9 @@ class Navigation : public com::Object {
   bool Show(const std::string& member, const std::string& path, const forms::Controls* controls,
             const forms::ControlPtr& control, bool show);
   std::optional<ControlPath> Resolve(const std::string& path) const;
-  void Log(std::string call) { calls_.push_back(std::move(call)); }
+  void Log(const std::string& call) {
+    if (recording_) calls_.push_back(call);
+  }
 
   com::Variant last_operation_phase_;
   std::int32_t reset_count_ = 0;
@@ -176,6 +185,7 @@ class Navigation : public com::Object {
   forms::ControlPtr selected_;
   std::string selected_path_;
   std::vector<std::string> calls_;
+  bool recording_ = false;
 };
 
 }  // namespace dtm::controls

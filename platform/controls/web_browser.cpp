@@ -6,17 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <system_error>
-#include <thread>
 
 #include "platform/com/error.h"
 
 namespace dtm::controls {
 namespace {
 
-constexpr std::chrono::seconds kBrowserLimit{120};
+// How often a running browser is looked at.
+constexpr std::chrono::milliseconds kLookEvery{50};
 
 std::string FileUrl(const std::filesystem::path& file) {
   return "file://" + std::filesystem::absolute(file).string();
@@ -34,7 +35,7 @@ std::filesystem::path NewProfileFolder() {
 
 // ---- ChromiumPrintEngine ----------------------------------------------------------------------
 
-std::shared_ptr<ChromiumPrintEngine> ChromiumPrintEngine::Find() {
+std::shared_ptr<ChromiumPrintEngine> ChromiumPrintEngine::Find(loop::Clock& clock) {
   const char* path = std::getenv("PATH");
   if (!path) return nullptr;
   for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
@@ -44,7 +45,7 @@ std::shared_ptr<ChromiumPrintEngine> ChromiumPrintEngine::Find() {
       const std::size_t end = std::min(folders.find(':', start), folders.size());
       const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
       if (end > start && ::access(candidate.c_str(), X_OK) == 0) {
-        return std::make_shared<ChromiumPrintEngine>(candidate);
+        return std::make_shared<ChromiumPrintEngine>(candidate, clock);
       }
       start = end + 1;
     }
@@ -84,8 +85,10 @@ bool ChromiumPrintEngine::Run(const std::filesystem::path& page, const std::vect
   }
   bool ended = false;
   if (child > 0) {
-    // The browser is another program: its run is waited for in real time.
-    const auto deadline = std::chrono::steady_clock::now() + kBrowserLimit;
+    // Set from both sides: the group must stand before it can be stopped,
+    // even when the limit comes before the child has run at all.
+    ::setpgid(child, child);
+    const loop::Clock::TimePoint deadline = clock_.Now() + kBrowserLimit;
     int status = 0;
     while (!ended) {
       const pid_t done = ::waitpid(child, &status, WNOHANG);
@@ -93,8 +96,9 @@ bool ChromiumPrintEngine::Run(const std::filesystem::path& page, const std::vect
         ended = true;
         break;
       }
-      if (std::chrono::steady_clock::now() >= deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const loop::Clock::TimePoint now = clock_.Now();
+      if (now >= deadline) break;
+      clock_.WaitUntil(std::min<loop::Clock::TimePoint>(deadline, now + kLookEvery));
     }
     if (!ended) {
       ::kill(-child, SIGKILL);

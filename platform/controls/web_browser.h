@@ -5,6 +5,7 @@
 // the preview a picture of the page. A browser without an engine supports
 // none of them.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/forms/control.h"
+#include "platform/loop/clock.h"
 
 namespace dtm::controls {
 
@@ -27,13 +29,19 @@ class PrintEngine {
 };
 
 // The installed Chromium (chromium, chromium-browser or google-chrome on the
-// PATH) run headless; each call waits for the browser to end, at most two
-// minutes.
+// PATH) run headless; each call waits for the browser to end, at most
+// kBrowserLimit of `clock` time, and a browser still running then is
+// stopped. The browser is a program of its own that runs in real time: a
+// host gives the engine a clock that does too, not the one of a page whose
+// time jumps.
 class ChromiumPrintEngine final : public PrintEngine {
  public:
+  static constexpr std::chrono::seconds kBrowserLimit{120};
+
   // The engine of the first browser found, or nullptr when none is installed.
-  static std::shared_ptr<ChromiumPrintEngine> Find();
-  explicit ChromiumPrintEngine(std::filesystem::path program) : program_(std::move(program)) {}
+  static std::shared_ptr<ChromiumPrintEngine> Find(loop::Clock& clock);
+  ChromiumPrintEngine(std::filesystem::path program, loop::Clock& clock)
+      : program_(std::move(program)), clock_(clock) {}
 
   bool PrintToPdf(const std::filesystem::path& page, const std::filesystem::path& pdf) override;
   bool RenderPng(const std::filesystem::path& page, const std::filesystem::path& png) override;
@@ -43,6 +51,7 @@ class ChromiumPrintEngine final : public PrintEngine {
   bool Run(const std::filesystem::path& page, const std::vector<std::string>& arguments,
            const std::filesystem::path& output);
   std::filesystem::path program_;
+  loop::Clock& clock_;
 };
 
 // Records what it is asked and answers as told: tests never start a browser.

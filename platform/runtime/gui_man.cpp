@@ -44,6 +44,8 @@ void GUIMan::RegisterGUI(const std::string& invoke_id, std::shared_ptr<IPrivateG
 void GUIMan::UnregisterGUI(const std::string& invoke_id) {
   std::erase_if(pages_, [&](const Entry& entry) { return entry.invoke_id == invoke_id; });
   if (focused_ == invoke_id) focused_.clear();
+  // The page's links have let go by now: what their commands left goes too.
+  context_.ProcessMan().ForgetOrphanedResults();
 }
 
 std::shared_ptr<IPrivateGUI> GUIMan::GetGUIObject(const std::string& invoke_id) const {

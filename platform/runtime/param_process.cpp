@@ -4,7 +4,10 @@
 
 namespace dtm::runtime {
 
-ParamProcess::~ParamProcess() { Abort(); }
+ParamProcess::~ParamProcess() {
+  Abort();
+  ForgetResults();
+}
 
 DTMContext* ParamProcess::Context() const {
   if (context_shared_ && context_owner_.expired()) return nullptr;
@@ -20,6 +23,7 @@ void ParamProcess::Init(DTMContext& context) {
 
 void ParamProcess::Release() {
   Abort();
+  ForgetResults();
   context_ = nullptr;
   context_owner_.reset();
   context_shared_ = false;
@@ -32,10 +36,14 @@ void ParamProcess::Reset(std::int32_t& error) {
     return;
   }
   entries_.clear();
+  ForgetResults();
+  error = 0;
+}
+
+void ParamProcess::ForgetResults() {
   if (DTMContext* context = Context(); context && !process_id_.empty()) {
     context->CommMan().ClearResults(process_id_);
   }
-  error = 0;
 }
 
 void ParamProcess::AddElement(const DataElementPtr& element, bool write, std::int32_t& error) {

@@ -25,12 +25,13 @@ class ParamProcess : public com::Object {
   static constexpr std::int32_t kNoElement = 5;        // AddElement of Nothing
 
   ParamProcess() = default;
-  ~ParamProcess() override;  // aborts a running pass
+  ~ParamProcess() override;  // as Release
 
   // The context must outlive the pass, or be held by a shared_ptr (a pass
   // of a context that is gone is over).
   void Init(DTMContext& context);
-  // Aborts a running pass and lets go of the context and the elements.
+  // Aborts a running pass, lets go of the context and the elements, and
+  // the runtime forgets the results of its last pass.
   void Release();
   // Empties the element list and the results of the last pass, so the
   // next pass sends only what is added after it. `error` 0, or kBusy while
@@ -70,6 +71,7 @@ class ParamProcess : public com::Object {
 
  private:
   DTMContext* Context() const;  // nullptr when none or gone
+  void ForgetResults();
 
   DTMContext* context_ = nullptr;
   std::weak_ptr<com::Object> context_owner_;  // set when a shared_ptr holds the context

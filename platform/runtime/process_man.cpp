@@ -53,6 +53,8 @@ void ProcessMan::StartCommand(const std::string& process_id, const std::string& 
 
 bool ProcessMan::Start(const std::string& process_id, Kind kind, std::vector<TransferItem> items,
                        std::shared_ptr<IPrivateProcess> sink) {
+  ForgetOrphanedResults();
+  ended_commands_.erase(process_id);
   // The transfer's end comes from a task of the loop, never inside this call.
   const CommMan::TransferId transfer = context_.CommMan().StartTransfer(
       // The sink is held weakly: it owns the objects that own this manager,
@@ -63,15 +65,22 @@ bool ProcessMan::Start(const std::string& process_id, Kind kind, std::vector<Tra
         if (it == running_.end()) return;
         it->second.finishing = true;
         // State() still shows this process while its sink hears the end; it
-        // is gone afterwards even when the sink raises.
+        // is gone afterwards even when the sink raises. An ended command's
+        // results stay while its sink is there to ask for them.
         struct Forget {
           ProcessMan& self;
           const std::string& id;
+          const std::weak_ptr<IPrivateProcess>& sink;
           ~Forget() {
+            const auto ended = self.running_.find(id);
+            if (ended != self.running_.end() && ended->second.kind == Kind::kCommand) {
+              self.ended_commands_[id] = sink;
+            }
             self.running_.erase(id);
             self.UpdateState();
+            self.ForgetOrphanedResults();
           }
-        } forget{*this, process_id};
+        } forget{*this, process_id, weak_sink};
         if (const auto live_sink = weak_sink.lock()) {
           live_sink->IPrivateProcess_OnProcessFinished(process_id, com::Variant(success));
         }
@@ -97,7 +106,20 @@ void ProcessMan::ReleaseCommand(const std::string& process_id) {
     running_.erase(it);
     UpdateState();
   }
+  ended_commands_.erase(process_id);
   context_.CommMan().ClearResults(process_id);
+  ForgetOrphanedResults();
+}
+
+void ProcessMan::ForgetOrphanedResults() {
+  for (auto it = ended_commands_.begin(); it != ended_commands_.end();) {
+    if (!it->second.expired()) {
+      ++it;
+      continue;
+    }
+    context_.CommMan().ClearResults(it->first);
+    it = ended_commands_.erase(it);
+  }
 }
 
 std::int32_t ProcessMan::StateOf(const std::string& invoke_id) const {

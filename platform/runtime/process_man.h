@@ -69,6 +69,11 @@ class ProcessMan {
   // Lets go of a command: stops it when it still runs (no end is reported)
   // and forgets its results.
   void ReleaseCommand(const std::string& process_id);
+  // The results of an ended command stay for GetResults until
+  // ReleaseCommand, or until its sink (the link or page that started it)
+  // is gone: then this forgets them. The GUI manager calls it when a page
+  // leaves, and every start and release of a command does.
+  void ForgetOrphanedResults();
 
  private:
   enum class Kind { kUpload, kDownload, kCommand };
@@ -83,6 +88,8 @@ class ProcessMan {
 
   DTMContext& context_;
   std::map<std::string, Running> running_;
+  // The ended commands whose results are kept, with their sinks.
+  std::map<std::string, std::weak_ptr<IPrivateProcess>> ended_commands_;
   std::int32_t state_ = 0;
 };
 

@@ -51,6 +51,7 @@ class ChannelAnswers : public ::testing::Test {
 };
 
 TEST_F(ChannelAnswers, ConnectIsAnsweredFromTheLoopWithTheDevicesCodes) {
+  channel_->RecordRequests();
   EXPECT_TRUE(channel_->ConnectRequest(events_, "c1", "<FDT><ConnectRequest/></FDT>"));
   EXPECT_TRUE(events_->log.empty());
   EXPECT_FALSE(channel_->Connected());
@@ -60,6 +61,18 @@ TEST_F(ChannelAnswers, ConnectIsAnsweredFromTheLoopWithTheDevicesCodes) {
   ASSERT_EQ(channel_->Requests().size(), 1u);
   EXPECT_EQ(channel_->Requests()[0].kind, "ConnectRequest");
   EXPECT_EQ(channel_->Requests()[0].document, "<FDT><ConnectRequest/></FDT>");
+}
+
+// A frame's channel runs for weeks: it keeps no request unless a test asks.
+TEST_F(ChannelAnswers, KeepsTheRequestsOnlyWhenAsked) {
+  ASSERT_TRUE(channel_->ConnectRequest(events_, "c1", "<FDT><ConnectRequest/></FDT>"));
+  loop_.RunUntilIdle();
+  EXPECT_TRUE(channel_->Requests().empty());
+  channel_->RecordRequests();
+  ASSERT_TRUE(channel_->DisconnectRequest("d1", "<FDT><DisconnectRequest/></FDT>"));
+  ASSERT_EQ(channel_->Requests().size(), 1u);
+  EXPECT_EQ(channel_->Requests()[0].kind, "DisconnectRequest");
+  EXPECT_EQ(channel_->Requests()[0].invoke_id, "d1");
 }
 
 TEST_F(ChannelAnswers, ReportsTheIdentitySet) {

@@ -41,6 +41,7 @@ inline std::string SupportedDeviceTypeXml() {
 class DtmFixture : public ::testing::Test, protected FakeSurroundings {
  protected:
   DtmFixture() {
+    channel_->RecordRequests();
     std::shared_ptr<com::ClassFactory> factory;
     EXPECT_EQ(library_.DllGetClassObject(Library::Classes()[0].clsid, factory), com::kSOk);
     dtm_ = std::dynamic_pointer_cast<DTMMain>(factory->CreateInstance());

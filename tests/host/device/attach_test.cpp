@@ -40,6 +40,8 @@ class DtmSide final : public com::Object, public IFdtCommunicationEvents {
 class DeviceBehindChannel : public ::testing::Test {
  protected:
   DeviceBehindChannel() {
+    device_.RecordReceived();
+    channel_->RecordRequests();
     AttachDevice(*channel_, device_);
     EXPECT_TRUE(channel_->ConnectRequest(dtm_, "c1", "<FDT/>"));
     loop_.RunUntilIdle();

@@ -263,11 +263,15 @@ TEST_F(FaultOrder, NoResponseComesBeforeBusy) {
   EXPECT_EQ(Code(0), 32);
 }
 
-TEST_F(FaultOrder, DeviceKeepsEveryRequestItGot) {
+TEST_F(FaultOrder, DeviceKeepsEveryRequestItGotWhenAsked) {
+  Send(0);
+  EXPECT_TRUE(device_.Received().empty());
+  device_.RecordReceived();
   device_.InjectNoResponse(1);
   Send(0);
   Send(128, {10, 11});
   EXPECT_EQ(device_.Received(), (std::vector<runtime::HartRequest>{{0, {}}, {128, {10, 11}}}));
+  EXPECT_EQ(device_.HandledCount(), 3u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/device/attach.h"
 #include "host/frame/channel.h"
@@ -111,10 +112,52 @@ TEST_F(Operation, AFarDeviationRaisesTheFaultAlarmAfterTheMonitoringTime) {
   clock_.Advance(1s);
   EXPECT_EQ(Read136().fault, 0);
   clock_.Advance(9s);
-  EXPECT_EQ(Read136().fault, 0);  // out of band since 1 s: 9 s
+  EXPECT_EQ(Read136().fault, 0);  // out of band since the first step (0.1 s): 9.9 s
   clock_.Advance(2s);
   EXPECT_EQ(Read136().fault, 1);
 }
+
+struct AlarmCase {
+  const char* name;
+  const char* motion;
+  std::vector<std::chrono::milliseconds> asked;  // since switch-on
+  int fault;  // at the last time asked
+};
+
+std::vector<std::chrono::milliseconds> Every100MsUpTo(std::chrono::milliseconds last) {
+  std::vector<std::chrono::milliseconds> times;
+  for (auto t = 100ms; t <= last; t += 100ms) times.push_back(t);
+  return times;
+}
+
+// A triangle ramp whose lag keeps e out of the 5 % band for 9.6 s at most
+// (it is back inside for about a second after each turn), and a jump that
+// x follows slowly: the alarm is the same however often the device is asked.
+const char kRamp[] = "<Motion wLow=\"4.0\" wHigh=\"20.0\" period=\"20s\" lag=\"1s\"/>";
+const char kJump[] = "<Motion wLow=\"20.0\" wHigh=\"20.0\" period=\"20s\" lag=\"60s\"/>";
+const AlarmCase kAlarmCases[] = {
+    {"RampAskedOften", kRamp, Every100MsUpTo(13800ms), 0},
+    {"RampAskedOnlyOffTheBand", kRamp, {800ms, 9800ms, 13800ms}, 0},
+    {"JumpAskedOften", kJump, Every100MsUpTo(12000ms), 1},
+    {"JumpAskedTwice", kJump, {1000ms, 12000ms}, 1},
+};
+
+class FaultAlarm : public Operation, public ::testing::WithParamInterface<AlarmCase> {};
+
+TEST_P(FaultAlarm, FollowsTheDeviationNotHowOftenTheDeviceIsAsked) {
+  Use(GetParam().motion);
+  int fault = -1;
+  std::chrono::milliseconds at{0};
+  for (const std::chrono::milliseconds asked : GetParam().asked) {
+    clock_.Advance(asked - at);
+    at = asked;
+    fault = Read136().fault;
+  }
+  EXPECT_EQ(fault, GetParam().fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FaultAlarm, ::testing::ValuesIn(kAlarmCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(Operation, TheManualModeTakesTheManualSetPoint) {
   Use("<Motion/><ByteParameters><Parameter index=\"65\" value=\"1\"/></ByteParameters>"

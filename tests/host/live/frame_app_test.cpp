@@ -216,6 +216,7 @@ TEST_F(LiveFrame, TheMeasuredValuesMoveFromCycleToCycle) {
 
 TEST_F(LiveFrame, AQuestionWaitsForTheUsersAnswerAndNothingElseGoesThrough) {
   Start();
+  session_->Device()->RecordReceived();
   Do("/api/open", {{"function", "9"}});
   const std::string question = "Execute the command \\\"Perform cold start\\\" now?";
   std::string before;
@@ -272,6 +273,7 @@ TEST_F(LiveFrame, AQuestionWaitsForTheUsersAnswerAndNothingElseGoesThrough) {
 
 TEST_F(LiveFrame, AQuestionAnsweredNoSendsNothing) {
   Start();
+  session_->Device()->RecordReceived();
   Do("/api/open", {{"function", "9"}});
   script_.push_back([&] { EXPECT_EQ(Post("/api/answer", {{"dialog", "1"}, {"button", "7"}}).status, 200); });
   // Whatever the page tells afterwards is taken as told.

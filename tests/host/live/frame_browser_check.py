@@ -39,9 +39,15 @@ CHROMIUM = "/usr/bin/chromium"
 POLL = 0.1
 
 # A device whose measured values move, so a cyclic page shows a change.
+# Its control loop monitoring waits 240 s (index 59), longer than the ramp
+# keeps the deviation out of its band, so the fault lamp stays off however
+# long the machine takes to get there.
 PROFILE = """<?xml version="1.0" encoding="UTF-8"?>
 <DeviceProfile version="1">
   <Motion wLow="4.0" wHigh="20.0" period="20s" lag="1s"/>
+  <FloatParameters>
+    <Parameter index="59" value="240"/>
+  </FloatParameters>
 </DeviceProfile>
 """
 

@@ -402,6 +402,21 @@ TEST(FrameProgram, RefusedStartKeepsServingAndEndsWithAnError) {
       << err;
 }
 
+// The frame starts whole or not at all: a set the DTM refuses ends it with
+// the error, before any address is given.
+TEST(FrameProgram, RefusedSetEndsWithTheErrorAndNoAddress) {
+  TempFolder folder;
+  const std::filesystem::path set = folder.Path() / "refused.xml";
+  WriteText(set, R"(<PropertyBag version="1"><Entry name="A" type="Long" value="1"/></PropertyBag>)");
+  FrameProgram program({"frame", "--load", set.string()}, folder);
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(program.Wait(), host::exit_status::kError);
+  EXPECT_EQ(program.RestOfOut(), "");
+  EXPECT_EQ(program.Err(), "vd4625: " + set.string() +
+                               ": a data set of another component (its entry A is none of this "
+                               "component's)\n");
+}
+
 TEST(FrameProgram, TakenPortIsAnErrorNamingIt) {
   const int taken = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in local{};

@@ -92,6 +92,9 @@ const Unfinished kUnfinished[] = {
     {"BodyAwaitsTheGoAhead", "POST /x HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n", true},
     {"ChunksWithoutTheLast", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", false},
     {"TrailerWithoutItsEnd", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nT: 1\r\n", false},
+    // The longest chunk line allowed, its end's CR come and its LF not yet.
+    {"ChunkLineAtItsLimitBeforeItsLineFeed",
+     "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1;" + std::string(1022, 'e') + "\r", false},
 };
 
 class UnfinishedHttpRequest : public ::testing::TestWithParam<Unfinished> {};
@@ -104,6 +107,21 @@ TEST_P(UnfinishedHttpRequest, WaitsForMore) {
 
 INSTANTIATE_TEST_SUITE_P(Table, UnfinishedHttpRequest, ::testing::ValuesIn(kUnfinished),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// What the server judges before it lets the body come.
+TEST(HttpRequestTest, BodyAwaitingTheGoAheadComesWithItsHead) {
+  for (const std::string framing : {"Content-Length: 5\r\n", "Transfer-Encoding: chunked\r\n"}) {
+    const HttpParse parse = ParseHttpRequest(
+        "POST /api/event?token=t%31 HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\n" + framing + "\r\n",
+        kHead, kBody);
+    ASSERT_EQ(parse.kind, Kind::kIncomplete) << framing;
+    EXPECT_TRUE(parse.wants_continue) << framing;
+    EXPECT_EQ(parse.request.method, "POST") << framing;
+    EXPECT_EQ(parse.request.path, "/api/event") << framing;
+    EXPECT_EQ(parse.request.params, (Fields{{"token", "t1"}})) << framing;
+    EXPECT_EQ(parse.request.Header("host"), "h") << framing;
+  }
+}
 
 struct Refusal {
   const char* name;
@@ -133,6 +151,13 @@ const Refusal kRefusals[] = {
     {"OtherCoding", "POST /x HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 501},
     {"ChunkSizeNoNumber", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
     {"ChunkWithoutItsEnd", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabcd\r\n", 400},
+    // Refused whole as it is in part: how the bytes arrive cannot matter.
+    {"ChunkLineOverItsLimitWhole",
+     "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1;" + std::string(1100, 'e') + "\r\na\r\n0\r\n\r\n", 400},
+    {"ChunkLineOverItsLimitInPart",
+     "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1;" + std::string(1100, 'e'), 400},
+    {"TrailerLineOverItsLimitWhole",
+     "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nT: " + std::string(1100, 't') + "\r\n\r\n", 400},
 };
 
 class RefusedHttpRequest : public ::testing::TestWithParam<Refusal> {};

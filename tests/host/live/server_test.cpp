@@ -1,5 +1,7 @@
 // The frame's web server, on a loop thread of the test's own: who gets in,
-// what reaches the DTM's thread, the event stream and the stop.
+// what reaches the DTM's thread, the event stream and the stop. The server
+// keeps its time on a virtual clock that the tests move: no test waits for
+// a deadline, and a wait that has a limit only bounds a test that fails.
 
 #include "host/live/server.h"
 
@@ -35,6 +37,30 @@ using namespace std::chrono_literals;
 constexpr auto kLost = 60s;
 const std::string kToken = "0123456789abcdef0123456789abcdef";
 
+// A virtual clock the server's threads read while the test moves it.
+class SharedVirtualClock final : public loop::Clock {
+ public:
+  TimePoint Now() const override {
+    const std::lock_guard lock(mutex_);
+    return now_;
+  }
+  WallTime WallNow() const override {
+    return WallTime{} + std::chrono::duration_cast<WallTime::duration>(Now().time_since_epoch());
+  }
+  void WaitUntil(TimePoint deadline) override {
+    const std::lock_guard lock(mutex_);
+    now_ = std::max(now_, deadline);
+  }
+  void Advance(Duration by) {
+    const std::lock_guard lock(mutex_);
+    now_ += by;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  TimePoint now_{};
+};
+
 std::string Joined(const std::map<std::string, std::string>& params) {
   std::string text;
   for (const auto& [name, value] : params) text += name + "=" + value + ";";
@@ -46,7 +72,7 @@ class LiveServerTest : public ::testing::Test {
  protected:
   LiveServerTest() {
     server_ = std::make_unique<LiveServer>(
-        inbox_, board_,
+        server_clock_, inbox_, board_,
         [this](const ApiRequest& request) {
           ++calls_;
           handler_thread_ = std::this_thread::get_id();
@@ -67,7 +93,7 @@ class LiveServerTest : public ::testing::Test {
   }
   ~LiveServerTest() override {
     StopPump();
-    server_->Stop();
+    StopServer();
   }
 
   void SetUp() override { ASSERT_TRUE(server_->Start(0)); }
@@ -86,6 +112,31 @@ class LiveServerTest : public ::testing::Test {
     pump_thread_.join();
   }
 
+  // The server's time moves on by `span`, and the server has seen it.
+  void Pass(std::chrono::milliseconds span) {
+    server_clock_.Advance(span);
+    server_->Look();
+  }
+
+  // Stops the server; a client that takes nothing holds the stop until
+  // kStopFlush of the server's clock has passed, so the clock moves on
+  // until it is over.
+  void StopServer() {
+    auto stopped = std::async(std::launch::async, [this] { server_->Stop(); });
+    while (stopped.wait_for(10ms) != std::future_status::ready) Pass(LiveServer::kStopFlush);
+  }
+
+  // Whether the server comes to hold `count` connections.
+  bool Holds(std::size_t count) {
+    const auto give_up = std::chrono::steady_clock::now() + kLost;
+    for (;;) {
+      server_->Look();
+      if (server_->Connections() == count) return true;
+      if (std::chrono::steady_clock::now() >= give_up) return false;
+      std::this_thread::yield();
+    }
+  }
+
   httplib::Client Client() const {
     httplib::Client client("127.0.0.1", server_->Port());
     client.set_read_timeout(kLost);
@@ -95,6 +146,7 @@ class LiveServerTest : public ::testing::Test {
     return path + (path.find('?') == std::string::npos ? "?" : "&") + "token=" + kToken;
   }
 
+  SharedVirtualClock server_clock_;
   LiveClock clock_;
   loop::EventLoop loop_{clock_};
   Inbox inbox_{clock_};
@@ -295,7 +347,7 @@ TEST_F(LiveServerTest, EventStreamSendsTheVersionOnEachBumpAndEndsOnStop) {
   board_.Bump();
   board_.Bump();
   ASSERT_TRUE(reader.WaitForTail("data: 4\n\n")) << reader.Text();
-  server_->Stop();
+  StopServer();
   ASSERT_TRUE(reader.WaitForEnd());
   EXPECT_EQ(reader.ContentType(), "text/event-stream");
   // Keep-alive comments may come between, but no version twice.
@@ -321,7 +373,7 @@ TEST_F(LiveServerTest, StopAnswersRequestsWaitingForTheLoop) {
   const auto give_up = clock_.Now() + kLost;
   while (!inbox_.Drain(loop_) && clock_.Now() < give_up) clock_.WaitUntil(give_up);
   ASSERT_TRUE(loop_.HasPending());
-  server_->Stop();
+  StopServer();
   ASSERT_EQ(answer.wait_for(kLost), std::future_status::ready);
   EXPECT_EQ(answer.get(), 503);
   // The task that would have answered it runs later and calls nothing.
@@ -332,7 +384,7 @@ TEST_F(LiveServerTest, StopAnswersRequestsWaitingForTheLoop) {
 
 TEST_F(LiveServerTest, StopTwiceIsSafeAndNothingIsServedAfter) {
   const std::uint16_t port = server_->Port();
-  server_->Stop();
+  StopServer();
   server_->Stop();
   httplib::Client client("127.0.0.1", port);
   client.set_connection_timeout(5s);
@@ -341,7 +393,7 @@ TEST_F(LiveServerTest, StopTwiceIsSafeAndNothingIsServedAfter) {
 }
 
 TEST_F(LiveServerTest, PortInUseIsNotBound) {
-  LiveServer second(inbox_, board_, [](const ApiRequest&) { return ApiResponse{}; }, kToken);
+  LiveServer second(server_clock_, inbox_, board_, [](const ApiRequest&) { return ApiResponse{}; }, kToken);
   EXPECT_FALSE(second.Start(server_->Port()));
 }
 
@@ -390,7 +442,11 @@ using SteadyClock = std::chrono::steady_clock;
 // A connection of the test's own that writes exactly what a case says.
 class RawClient {
  public:
-  explicit RawClient(std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  // `receive_buffer`: the bytes the client's side takes before it reads;
+  // 0 leaves the system's.
+  explicit RawClient(std::uint16_t port, int receive_buffer = 0)
+      : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (receive_buffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
@@ -419,6 +475,18 @@ class RawClient {
       if (ReadSome(give_up) == 0) return true;
     }
     return false;
+  }
+  // Whether the server has closed the connection by now; what arrived
+  // before is kept.
+  bool ClosedNow() {
+    for (;;) {
+      pollfd readable{fd_, POLLIN, 0};
+      if (poll(&readable, 1, 0) != 1) return false;
+      char buffer[4096];
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return true;
+      received_.append(buffer, static_cast<std::size_t>(n));
+    }
   }
   // Reads until `text` has arrived, the connection closed or `limit` passed.
   bool ReadUntil(const std::string& text, std::chrono::milliseconds limit = kLost) {
@@ -466,42 +534,42 @@ class RawClient {
   std::string received_;
 };
 
-// Well past the server's time for a request, and short of a test's patience.
-constexpr auto kClosedBy = LiveServer::kRequestTime + 1s;
-
-TEST_F(LiveServerTest, ConnectionThatSendsNothingIsClosedInTime) {
+TEST_F(LiveServerTest, ConnectionThatSendsNothingIsClosedAtItsDeadline) {
   RawClient silent(server_->Port());
   ASSERT_TRUE(silent.Connected());
-  const auto start = SteadyClock::now();
-  EXPECT_TRUE(silent.ReadUntilClosed(std::chrono::duration_cast<std::chrono::milliseconds>(kClosedBy)));
-  EXPECT_LT(SteadyClock::now() - start, kClosedBy);
+  ASSERT_TRUE(Holds(1));
+  Pass(LiveServer::kRequestTime - 1ms);
+  EXPECT_FALSE(silent.ClosedNow());
+  Pass(1ms);
+  EXPECT_TRUE(silent.ReadUntilClosed(kLost));
   EXPECT_EQ(silent.Received(), "");
 }
 
 // A client that sends its request a byte at a time keeps the connection
 // no longer than one that sends nothing, and the others are served meanwhile.
-TEST_F(LiveServerTest, SlowClientIsClosedInTimeAndDelaysNoOne) {
+TEST_F(LiveServerTest, SlowClientIsClosedAtItsDeadlineAndDelaysNoOne) {
   StartPump();
   RawClient slow(server_->Port());
   ASSERT_TRUE(slow.Connected());
-  const auto start = SteadyClock::now();
+  ASSERT_TRUE(Holds(1));
   const std::string request = "GET " + WithToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1:" +
                               std::to_string(server_->Port()) + "\r\n\r\n";
-  std::size_t dripped = 0;
+  constexpr auto kStep = 100ms;
+  constexpr auto kSteps = LiveServer::kRequestTime / kStep;
   bool others_served = false;
-  bool closed = false;
-  while (!closed && SteadyClock::now() - start < kClosedBy) {
-    if (dripped < request.size() && !slow.Send(request.substr(dripped++, 1))) break;
-    closed = slow.ReadUntilClosed(100ms);
-    if (dripped == 3) {
+  for (long step = 1; step <= kSteps; ++step) {
+    ASSERT_TRUE(slow.Send(request.substr(static_cast<std::size_t>(step - 1), 1))) << step;
+    if (step == 3) {
       httplib::Client client = Client();
       const auto got = client.Get(WithToken("/api/state"));
       others_served = got && got->status == 202;
     }
+    Pass(kStep);
+    if (step < kSteps) {
+      EXPECT_FALSE(slow.ClosedNow()) << step;
+    }
   }
-  EXPECT_TRUE(closed || slow.ReadUntilClosed(100ms));
-  EXPECT_LT(SteadyClock::now() - start, kClosedBy);
-  EXPECT_LT(dripped, request.size()) << "the request arrived whole";
+  EXPECT_TRUE(slow.ReadUntilClosed(kLost));
   EXPECT_EQ(slow.Received(), "");
   EXPECT_TRUE(others_served);
   EXPECT_EQ(calls_, 1);
@@ -538,7 +606,7 @@ TEST_F(LiveServerTest, RequestsSentTogetherAreAnsweredInOrder) {
   EXPECT_TRUE(first->ends_with("GET /api/a ")) << *first;
   EXPECT_TRUE(second->ends_with("GET /api/b ")) << *second;
   EXPECT_NE(second->find("\r\nConnection: close\r\n"), std::string::npos) << *second;
-  EXPECT_TRUE(client.ReadUntilClosed(std::chrono::duration_cast<std::chrono::milliseconds>(kClosedBy)));
+  EXPECT_TRUE(client.ReadUntilClosed(kLost));
 }
 
 struct BodyCase {
@@ -657,10 +725,197 @@ TEST_F(LiveServerTest, TwentyEventStreamsLeaveTheFrameAnswering) {
   EXPECT_TRUE(taken);
 }
 
-// Whatever the clients do, the stop is over within the time a request may
-// take: a client dripping its request, a stream that reads nothing, a
-// request the loop never took, a kept-alive connection left quiet.
-TEST_F(LiveServerTest, StopEndsInTimeWhateverTheClientsDo) {
+// Idle connections cannot lock out one that asks: with the table full of
+// silent ones, the longest waiting make room, and a request with the token
+// is answered while the clock stands (its deadline is never reached).
+TEST_F(LiveServerTest, HundredSilentConnectionsLeaveARequestItsAnswer) {
+  StartPump();
+  std::vector<std::unique_ptr<RawClient>> silent;
+  for (int i = 0; i < 100; ++i) {
+    silent.push_back(std::make_unique<RawClient>(server_->Port()));
+    ASSERT_TRUE(silent.back()->Connected()) << i;
+  }
+  server_->Look();
+  RawClient asking(server_->Port());
+  ASSERT_TRUE(asking.Send("GET " + WithToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                          std::to_string(server_->Port()) + "\r\n\r\n"));
+  const std::optional<std::string> answer = asking.Answer();
+  ASSERT_TRUE(answer) << asking.Received();
+  EXPECT_TRUE(answer->starts_with("HTTP/1.1 202 Accepted\r\n")) << *answer;
+  EXPECT_TRUE(answer->ends_with("\r\n\r\nGET /api/state ")) << *answer;
+  EXPECT_EQ(calls_, 1);
+  server_->Look();
+  EXPECT_EQ(server_->Connections(), LiveServer::kMaxConnections);
+  EXPECT_TRUE(silent.front()->ReadUntilClosed(kLost));
+  EXPECT_FALSE(silent.back()->ClosedNow());
+}
+
+// Requests written out as a client sends them: "{port}" and "{token}"
+// stand for the server's.
+std::string Filled(std::string text, std::uint16_t port) {
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{port}", std::to_string(port)},
+                                    std::pair<std::string, std::string>{"{token}", kToken}}) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+      text.replace(at, mark.size(), value);
+    }
+  }
+  return text;
+}
+
+struct StrictCase {
+  const char* name;
+  std::string request;
+  std::string status_line;
+  int calls;  // requests that reached the handler
+};
+
+class StrictRequest : public LiveServerTest, public ::testing::WithParamInterface<StrictCase> {};
+
+TEST_P(StrictRequest, IsAnsweredWithItsStatus) {
+  StartPump();
+  RawClient client(server_->Port());
+  ASSERT_TRUE(client.Send(Filled(GetParam().request, server_->Port())));
+  const std::optional<std::string> answer = client.Answer();
+  ASSERT_TRUE(answer) << client.Received();
+  EXPECT_TRUE(answer->starts_with(GetParam().status_line)) << *answer;
+  EXPECT_EQ(calls_, GetParam().calls);
+}
+
+const StrictCase kStrictCases[] = {
+    {"TwoHostsTheGoodOneFirst",
+     "GET /api/state?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nHost: evil.example\r\n\r\n",
+     "HTTP/1.1 400 Bad Request\r\n", 0},
+    {"TheGoodHostTwice",
+     "GET /api/state?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nHost: 127.0.0.1:{port}\r\n\r\n",
+     "HTTP/1.1 400 Bad Request\r\n", 0},
+    {"NoHost", "GET /api/state?token={token} HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n", 0},
+    {"NoHostInHttp10", "GET /api/state?token={token} HTTP/1.0\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n", 0},
+    {"NoHostNorToken", "GET /api/state HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n", 0},
+    {"PostFromAnotherOrigin",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://evil.example\r\n"
+     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\na=1",
+     "HTTP/1.1 403 Forbidden\r\n", 0},
+    {"PostFromAnotherPort",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://127.0.0.1:1\r\n"
+     "Content-Length: 3\r\n\r\na=1",
+     "HTTP/1.1 403 Forbidden\r\n", 0},
+    {"PostFromAnOpaqueOrigin",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: null\r\n"
+     "Content-Length: 3\r\n\r\na=1",
+     "HTTP/1.1 403 Forbidden\r\n", 0},
+    {"PostFromTheFramesPage",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://127.0.0.1:{port}\r\n"
+     "Content-Length: 3\r\n\r\na=1",
+     "HTTP/1.1 202 Accepted\r\n", 1},
+    {"PostFromTheFramesPageByName",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: localhost:{port}\r\nOrigin: http://localhost:{port}\r\n"
+     "Content-Length: 3\r\n\r\na=1",
+     "HTTP/1.1 202 Accepted\r\n", 1},
+    {"PostWithoutOrigin",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 3\r\n\r\na=1",
+     "HTTP/1.1 202 Accepted\r\n", 1},
+    {"ReadFromAnotherOrigin",
+     "GET /api/state?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://evil.example\r\n\r\n",
+     "HTTP/1.1 202 Accepted\r\n", 1},
+};
+INSTANTIATE_TEST_SUITE_P(Table, StrictRequest, ::testing::ValuesIn(kStrictCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+struct HeadCase {
+  const char* name;
+  std::string path;
+  std::string head;  // how the answer begins
+};
+
+class HeadRequest : public LiveServerTest, public ::testing::WithParamInterface<HeadCase> {};
+
+// The answer of a HEAD is a GET's head; the next answer on the connection
+// follows it at once, so it had no body.
+TEST_P(HeadRequest, IsAnsweredAsGetWithoutTheBody) {
+  StartPump();
+  RawClient client(server_->Port());
+  ASSERT_TRUE(client.Send(Filled("HEAD " + GetParam().path + "?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n"
+                                 "GET /api/next?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                                 "Connection: close\r\n\r\n",
+                                 server_->Port())));
+  ASSERT_TRUE(client.ReadUntilClosed(kLost));
+  const std::string& received = client.Received();
+  const std::size_t head_end = received.find("\r\n\r\n");
+  ASSERT_NE(head_end, std::string::npos) << received;
+  EXPECT_TRUE(received.starts_with(GetParam().head)) << received;
+  const std::string rest = received.substr(head_end + 4);
+  EXPECT_TRUE(rest.starts_with("HTTP/1.1 202 Accepted\r\n")) << rest;
+  EXPECT_TRUE(rest.ends_with("\r\n\r\nGET /api/next ")) << rest;
+}
+
+const HeadCase kHeadCases[] = {
+    {"OfAnApiRequest", "/api/state", "HTTP/1.1 202 Accepted\r\nContent-Type: text/x-echo\r\nContent-Length: 15\r\n"},
+    {"OfThePage", "/",
+     "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+         std::to_string(AppPage().size()) + "\r\n"},
+    {"OfTheEvents", "/api/events",
+     "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n"},
+    {"OfAnUnknownPath", "/elsewhere",
+     "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 10\r\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, HeadRequest, ::testing::ValuesIn(kHeadCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+struct ContinueCase {
+  const char* name;
+  std::string head;  // a POST of "a=1" that waits for "100 Continue"
+  std::string first_answer;
+};
+
+class WaitingBody : public LiveServerTest, public ::testing::WithParamInterface<ContinueCase> {};
+
+// Only a request that would be let in is asked for its body.
+TEST_P(WaitingBody, IsAskedForOnlyWhenTheRequestWouldBeTaken) {
+  StartPump();
+  RawClient client(server_->Port());
+  ASSERT_TRUE(client.Send(Filled(GetParam().head, server_->Port())));
+  const std::optional<std::string> first = client.Answer();
+  ASSERT_TRUE(first) << client.Received();
+  EXPECT_TRUE(first->starts_with(GetParam().first_answer)) << *first;
+  if (*first == "HTTP/1.1 100 Continue\r\n\r\n") {
+    ASSERT_TRUE(client.Send("a=1"));
+    const std::optional<std::string> answer = client.Answer();
+    ASSERT_TRUE(answer) << client.Received();
+    EXPECT_TRUE(answer->ends_with("\r\n\r\nPOST /api/event a=1;")) << *answer;
+    EXPECT_EQ(calls_, 1);
+  } else {
+    EXPECT_TRUE(client.ReadUntilClosed(kLost));
+    EXPECT_EQ(calls_, 0);
+  }
+}
+
+const ContinueCase kContinueCases[] = {
+    {"WithTheToken",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nExpect: 100-continue\r\n"
+     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\n",
+     "HTTP/1.1 100 Continue\r\n\r\n"},
+    {"WithoutTheToken",
+     "POST /api/event HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nExpect: 100-continue\r\n"
+     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\n",
+     "HTTP/1.1 403 Forbidden\r\n"},
+    {"FromAnotherOrigin",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://evil.example\r\n"
+     "Expect: 100-continue\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\n",
+     "HTTP/1.1 403 Forbidden\r\n"},
+    {"WithoutHost",
+     "POST /api/event?token={token} HTTP/1.1\r\nExpect: 100-continue\r\n"
+     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\n",
+     "HTTP/1.1 400 Bad Request\r\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, WaitingBody, ::testing::ValuesIn(kContinueCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Whatever the clients do, the stop is over once kStopFlush of its clock
+// has passed: a client whose answers pile up unread holds it that long and
+// no longer, and meanwhile a stream has its end, a request the loop never
+// took its 503, and a client dripping its request and a kept-alive
+// connection left quiet are closed.
+TEST_F(LiveServerTest, StopEndsByItsFlushTimeWhateverTheClientsDo) {
   const std::string host = "Host: 127.0.0.1:" + std::to_string(server_->Port()) + "\r\n";
   RawClient stream(server_->Port());
   ASSERT_TRUE(stream.Send("GET " + WithToken("/api/events") + " HTTP/1.1\r\n" + host + "\r\n"));
@@ -669,33 +924,35 @@ TEST_F(LiveServerTest, StopEndsInTimeWhateverTheClientsDo) {
   ASSERT_TRUE(waiting.Send("GET " + WithToken("/api/state") + " HTTP/1.1\r\n" + host + "\r\n"));
   RawClient quiet(server_->Port());
   RawClient slow(server_->Port());
-  std::atomic<bool> dripping{true};
-  std::thread drip([&] {
-    const std::string request = "POST " + WithToken("/api/event") + " HTTP/1.1\r\n" + host +
-                                "Content-Length: 60000\r\n\r\n" + std::string(60000, 'a');
-    for (std::size_t i = 0; dripping && i < request.size(); ++i) {
-      if (!slow.Send(request.substr(i, 1))) return;
-      std::this_thread::sleep_for(20ms);
-    }
-  });
+  ASSERT_TRUE(slow.Send("POST " + WithToken("/api/event") + " HTTP/1.1\r\n" + host +
+                        "Content-Length: 60000\r\n\r\naaa"));
+  // Twenty pages asked at once into a small buffer never read: far more
+  // than the connection holds.
+  RawClient deaf(server_->Port(), 4096);
+  std::string pages;
+  for (int i = 0; i < 20; ++i) pages += "GET " + WithToken("/") + " HTTP/1.1\r\n" + host + "\r\n";
+  ASSERT_TRUE(deaf.Send(pages));
   // The waiting request is in the loop's inbox by now, or soon.
   const auto give_up = clock_.Now() + kLost;
   while (!inbox_.Drain(loop_) && clock_.Now() < give_up) clock_.WaitUntil(give_up);
-  std::this_thread::sleep_for(100ms);
-  const auto start = SteadyClock::now();
-  server_->Stop();
-  const auto took = SteadyClock::now() - start;
-  dripping = false;
-  drip.join();
-  EXPECT_LT(took, LiveServer::kRequestTime);
-  ASSERT_TRUE(stream.ReadUntilClosed(1000ms));
+  ASSERT_TRUE(Holds(5));
+
+  auto stopped = std::async(std::launch::async, [this] { server_->Stop(); });
+  // The stop has begun when the stream has its end.
+  ASSERT_TRUE(stream.ReadUntil("data: 0\n\n\r\n0\r\n\r\n")) << stream.Received();
+  Pass(LiveServer::kStopFlush - 1ms);
+  EXPECT_EQ(stopped.wait_for(0s), std::future_status::timeout);
+  Pass(1ms);
+  ASSERT_EQ(stopped.wait_for(kLost), std::future_status::ready);
+
+  EXPECT_TRUE(stream.ReadUntilClosed(kLost));
   EXPECT_TRUE(stream.Received().ends_with("data: 0\n\n\r\n0\r\n\r\n")) << stream.Received();
-  ASSERT_TRUE(waiting.ReadUntilClosed(1000ms));
+  ASSERT_TRUE(waiting.ReadUntilClosed(kLost));
   EXPECT_TRUE(waiting.Received().starts_with("HTTP/1.1 503 Service Unavailable\r\n")) << waiting.Received();
   EXPECT_TRUE(waiting.Received().ends_with("{\"ok\":false,\"error\":\"the frame is stopping\"}"))
       << waiting.Received();
-  EXPECT_TRUE(quiet.ReadUntilClosed(1000ms));
-  EXPECT_TRUE(slow.ReadUntilClosed(1000ms));
+  EXPECT_TRUE(quiet.ReadUntilClosed(kLost));
+  EXPECT_TRUE(slow.ReadUntilClosed(kLost));
   EXPECT_EQ(slow.Received(), "");
   loop_.RunUntilIdle();
   EXPECT_EQ(calls_, 0);

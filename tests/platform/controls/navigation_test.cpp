@@ -169,12 +169,26 @@ TEST_F(ShowControl, FindsTheControlOfThePathAndSelectsOnlyWhenAsked) {
 }
 
 TEST_F(ShowControl, ShowsTheControlItselfForTheFocusEcho) {
+  navigation_.RecordCalls();
   const forms::ControlPtr button = controls_[1];
   EXPECT_TRUE(navigation_.ShowControl(nullptr, "", nullptr, button, false));
   EXPECT_EQ(navigation_.ShownControl(), button);
   EXPECT_EQ(navigation_.ShownPath(), "cmdSetPollAddr");
   EXPECT_EQ(navigation_.SelectedControl(), nullptr);
-  EXPECT_EQ(navigation_.Calls().back(), "ShowControl(,Nothing,cmdSetPollAddr,False)");
+  EXPECT_EQ(navigation_.Calls(), (std::vector<std::string>{"ShowControl(,Nothing,cmdSetPollAddr,False)"}));
+}
+
+// The object lives as long as its DTM and every page calls it: it keeps
+// no call unless a test asks.
+TEST_F(ShowControl, KeepsTheCallsOnlyWhenAsked) {
+  std::string path;
+  navigation_.ShowControl(nullptr, "cmdSetPollAddr", &controls_, nullptr, true);
+  navigation_.FindControl(nullptr, "ctlIdent.cmdSetPollAddr", path);
+  navigation_.ControlName("Trend1");
+  EXPECT_TRUE(navigation_.Calls().empty());
+  navigation_.RecordCalls();
+  navigation_.ControlIndex("Trend1");
+  EXPECT_EQ(navigation_.Calls(), (std::vector<std::string>{"ControlIndex(Trend1)"}));
 }
 
 TEST_F(ShowControl, WithoutACollectionFindsNothing) {

@@ -44,6 +44,7 @@ struct Seen {
 class TransferFixture : public fakes::RuntimeFixture {
  protected:
   TransferFixture() {
+    channel_->RecordRequests();
     comm().SetSupportedIdentity(165, 70);
     comm().SetCommunication(channel_);
     comm().Attach();
@@ -1004,6 +1005,31 @@ TEST_F(DeviceCommand, RunsOneWriteAsAProcessOfItsOwn) {
   EXPECT_TRUE(Results(id).empty());
 }
 
+// An ended command's results stay while its sink (a link, a page) may ask
+// for them; once the sink is gone, a page leaving takes them along, and a
+// command whose sink is gone at its end keeps none.
+TEST_F(DeviceCommand, ResultsOfAnEndedCommandGoWithItsSink) {
+  auto command = Add("K", 40, false);
+  Connect();
+  auto link = std::make_shared<fakes::FakeProcessSink>("link", log_);
+  std::string kept;
+  ASSERT_TRUE(processes().StartCommand(command, link, kept));
+  loop_.RunUntilIdle();
+  ASSERT_EQ(Results(kept), (Lines{"K:0"}));
+  context_->GUIMan().UnregisterGUI("page-1");
+  EXPECT_EQ(Results(kept), (Lines{"K:0"}));
+  link.reset();
+  context_->GUIMan().UnregisterGUI("page-1");
+  EXPECT_TRUE(Results(kept).empty());
+
+  auto gone = std::make_shared<fakes::FakeProcessSink>("gone", log_);
+  std::string orphan;
+  ASSERT_TRUE(processes().StartCommand(command, gone, orphan));
+  gone.reset();
+  loop_.RunUntilIdle();
+  EXPECT_TRUE(Results(orphan).empty());
+}
+
 TEST_F(DeviceCommand, ReleasedWhileRunningReportsNoEnd) {
   auto command = Add("K", 40, false);
   Connect();
@@ -1133,6 +1159,28 @@ class ParamProcessPass : public TransferFixture {
   std::shared_ptr<fakes::FakeProcessSink> page_ =
       std::make_shared<fakes::FakeProcessSink>("page", log_);
 };
+
+// What a page's process read is the page's: its release, or its end
+// without one, leaves the runtime nothing of it.
+class ParamProcessLetGo : public ParamProcessPass, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ParamProcessLetGo, LeavesNoResultOfItsLastPass) {
+  Connect();
+  AddBoth();
+  ASSERT_EQ(Start(), 0);
+  loop_.RunUntilIdle();
+  const std::string id = process_->ProcessID();
+  ASSERT_EQ(Results(id), (Lines{"A:0", "B:0"}));
+  if (GetParam()) {
+    process_->Release();
+  } else {
+    process_.reset();
+  }
+  EXPECT_TRUE(Results(id).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ParamProcessLetGo, ::testing::Bool(),
+                         [](const auto& i) { return std::string(i.param ? "Released" : "Dropped"); });
 
 TEST_F(ParamProcessPass, RunsItsEntriesInOrderAndEndsOnce) {
   Connect();

@@ -28,6 +28,7 @@ class ActionPageFixture : public DtmFixture {
   static constexpr std::chrono::milliseconds kLatency{100};
 
   ActionPageFixture() {
+    device_.RecordReceived();
     device::AttachDevice(*channel_, device_);
     channel_->SetTransactionLatency(kLatency);
     SetUpInstance();

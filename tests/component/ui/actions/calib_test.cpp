@@ -64,6 +64,7 @@ std::vector<std::string> Split(const std::string& caption) {
 class CalibPage : public DtmFixture {
  protected:
   CalibPage() {
+    device_.RecordReceived();
     device::AttachDevice(*channel_, device_);
     SetUpInstance();
     EXPECT_TRUE(dtm_->IDtm_SetLanguage(1033));

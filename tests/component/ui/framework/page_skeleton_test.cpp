@@ -297,12 +297,12 @@ TEST_F(PageSkeleton, LeavingAControlShowsItInTheHelpPanelOnceInitialised) {
   auto page = NewPage();
   auto navigation = Navigation();
   ASSERT_NE(navigation, nullptr);
-  navigation->ClearCalls();
+  navigation->RecordCalls();
   page->frame->Raise("Click");
   EXPECT_TRUE(navigation->Calls().empty());
 
   ASSERT_TRUE(page->IDtmActiveXControl_Init("7", "", dtm_));
-  navigation->ClearCalls();
+  navigation->RecordCalls();
   page->frame->Raise("Click");
   page->read->Raise("LostFocus");
   EXPECT_EQ(navigation->Calls(), (std::vector<std::string>{"ShowControl(,Nothing,frmInput,False)",
@@ -402,20 +402,20 @@ TEST_F(PageSkeleton, ReleasingStopsTheActivityDisplay) {
 TEST_F(PageSkeleton, ShowingAndFocusAskTheNavigationAndTellTheRuntime) {
   auto page = NewPage();
   auto navigation = Navigation();
-  navigation->ClearCalls();
+  navigation->RecordCalls();
   page->Raise("EnterFocus");
   EXPECT_TRUE(navigation->Calls().empty());
   EXPECT_EQ(Context().GUIMan().FocusedGUI(), "");
 
   ASSERT_TRUE(page->IDtmActiveXControl_Init("7", "", dtm_));
   navigation->SetTarget("ctlProbePage.cmdRead");
-  navigation->ClearCalls();
+  navigation->RecordCalls();
   page->Show();
   EXPECT_EQ(navigation->Calls(),
             (std::vector<std::string>{"IsPathValid(ctlProbePage,)", "ShowControl(,controls,Nothing,True)"}));
   EXPECT_EQ(navigation->SelectedControl(), page->read);
 
-  navigation->ClearCalls();
+  navigation->RecordCalls();
   navigation->SetTarget("ctlOther.cmdRead");
   page->Raise("EnterFocus");
   EXPECT_EQ(navigation->Calls(), (std::vector<std::string>{"IsPathValid(ctlProbePage,)"}));
@@ -428,7 +428,7 @@ TEST_F(PageSkeleton, TheNavigationSeesThePageByItsName) {
   auto page = NewPage();
   ASSERT_TRUE(page->IDtmActiveXControl_Init("7", "", dtm_));
   auto navigation = Navigation();
-  navigation->ClearCalls();
+  navigation->RecordCalls();
   page->IPrivateNavigation_InitControl(*navigation, com::Variant());
   page->IPrivateNavigation_FindParameters(*navigation, "Manu", "ignored");
   page->IPrivateNavigation_GetDictKeys(*navigation, "ignored");

@@ -200,6 +200,19 @@ TEST_F(MeasurePage, ClearingTheBoxMidPassStopsTheCycleWhenThePassEnds) {
   EXPECT_TRUE(page->chkCycle().Enabled());
 }
 
+// A page opened and closed for weeks leaves nothing behind in the runtime.
+TEST_F(MeasurePage, ItsReleaseLeavesTheRuntimeNoResultOfItsProcesses) {
+  auto page = Open();
+  loop_.RunFor(1s);
+  const std::string transfer = page->TransferProcess()->ProcessID();
+  const std::string cycle = page->CycleProcess()->ProcessID();
+  ASSERT_FALSE(Context().CommMan().GetResults(transfer).empty());
+  ASSERT_FALSE(Context().CommMan().GetResults(cycle).empty());
+  ASSERT_TRUE(page->IDtmActiveXControl_PrepareToRelease());
+  EXPECT_TRUE(Context().CommMan().GetResults(transfer).empty());
+  EXPECT_TRUE(Context().CommMan().GetResults(cycle).empty());
+}
+
 TEST_F(MeasurePage, ATickAfterReleaseDoesNothing) {
   auto page = Open();
   loop_.RunFor(1s);

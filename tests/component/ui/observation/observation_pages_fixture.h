@@ -20,6 +20,7 @@ namespace dtm::testing {
 class ObservationPages : public DtmFixture {
  protected:
   ObservationPages() {
+    device_.RecordReceived();
     device::AttachDevice(*channel_, device_);
     SetUpInstance();
     dtm_->IDtm_SetLanguage(1033);

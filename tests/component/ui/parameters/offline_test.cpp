@@ -320,7 +320,7 @@ TEST_F(OfflineContainer, LeavingTheTabsShowsThemInTheHelpPanel) {
   ASSERT_TRUE(page->IDtmActiveXControl_Init("5", "", dtm_));
   auto navigation =
       com::QueryInterface<controls::Navigation>(Context().DTMState()->GetProperty("Navigation"));
-  navigation->ClearCalls();
+  navigation->RecordCalls();
   page->TabStrip().Raise("LostFocus");
   EXPECT_EQ(navigation->Calls(), (std::vector<std::string>{"ShowControl(,Nothing,TabStrip,False)"}));
 }

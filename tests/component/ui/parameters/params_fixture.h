@@ -17,6 +17,7 @@ namespace dtm::testing {
 class ParamsFixture : public DtmFixture {
  protected:
   ParamsFixture() {
+    device_.RecordReceived();
     device::AttachDevice(*channel_, device_);
     SetUpInstance();
     dtm_->IDtm_SetLanguage(1033);

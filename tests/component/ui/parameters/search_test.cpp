@@ -179,7 +179,7 @@ TEST_F(SearchPage, ReleaseLetsTheSearchGoThenTheSite) {
 TEST_F(SearchPage, FocusReachesTheManagerWithoutNavigation) {
   ASSERT_TRUE(page_->IDtmActiveXControl_Init("14", "", dtm_));
   auto navigation = Navigation();
-  navigation->ClearCalls();
+  navigation->RecordCalls();
   page_->Show();
   page_->Raise("EnterFocus");
   EXPECT_EQ(Context().GUIMan().FocusedGUI(), "14");

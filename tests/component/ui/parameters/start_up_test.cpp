@@ -393,7 +393,7 @@ TEST_F(StartUpPage, FoundFieldsCarryThePagePathTheCallerGives) {
 TEST_F(StartUpPage, LeavingControlsShowsThemInTheHelpPanel) {
   Open();
   auto navigation = Navigation();
-  navigation->ClearCalls();
+  navigation->RecordCalls();
   page_->TabStrip().Raise("LostFocus");
   page_->frmErrCtrl().Raise("Click");
   page_->Field(5)->Raise("LostFocus");
