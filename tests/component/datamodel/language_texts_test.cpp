@@ -932,24 +932,30 @@ std::vector<SourceFile> TreeSources() {
 // Lookups whose key the scan cannot follow, and the keys they ask for. The
 // monitor fills its phrase table from a table of keys in its own file; the
 // page skeleton looks up each page's headline title and its buttons' tool
-// tips under keys the pages spell out in their own files.
+// tips under keys the pages spell out in their own files; the response
+// decoding asks for the box of a response code's class, which the table of
+// classes names.
 struct KnownForwarder {
   const char* file;
   const char* argument;
   std::regex keys;  // the literals that the lookup can be given
   const char* attribute;
-  bool any_file;  // the literals come from every file, not only the lookup's
+  // The file the literals come from: nullptr for the lookup's own, "*" for
+  // every file.
+  const char* keys_from;
 };
 
 const std::vector<KnownForwarder>& KnownForwarders() {
   static const std::vector<KnownForwarder> forwarders = {
-      {"component/ui/framework/ctl_monitor.cpp", "p.key", std::regex("^M_[A-Z_]+$"), "text", false},
+      {"component/ui/framework/ctl_monitor.cpp", "p.key", std::regex("^M_[A-Z_]+$"), "text", nullptr},
       {"component/ui/framework/page_base.cpp", "design_.title_key",
-       std::regex("^HeadlineTitle_[A-Za-z]+$"), "text", true},
+       std::regex("^HeadlineTitle_[A-Za-z]+$"), "text", "*"},
       {"component/ui/framework/page_base.cpp", "tooltip_key",
-       std::regex("^ctl[A-Za-z]+_cmd[A-Za-z0-9]+$"), "tooltip", true},
+       std::regex("^ctl[A-Za-z]+_cmd[A-Za-z0-9]+$"), "tooltip", "*"},
       {"component/ui/observation/ctl_status.cpp", "row.caption_key",
-       std::regex("^ctlStatus_lblStatus[0-9]+$"), "caption", false},
+       std::regex("^ctlStatus_lblStatus[0-9]+$"), "caption", nullptr},
+      {"component/datamodel/response_decoding.cpp", "taken.message", std::regex("^device_[a-z_]+$"),
+       "text", "component/datamodel/response_codes.cpp"},
   };
   return forwarders;
 }
@@ -968,7 +974,8 @@ ScanResult ScanTheTree() {
       continue;
     }
     for (const SourceFile& file : files) {
-      if (!known->any_file && file.name != known->file) continue;
+      const std::string from = known->keys_from ? known->keys_from : known->file;
+      if (from != "*" && file.name != from) continue;
       for (const std::string& literal : Literals(file.text)) {
         if (std::regex_match(literal, known->keys)) {
           result.uses.push_back({file.name, item.line, "keys", literal, known->attribute});

@@ -1,0 +1,33 @@
+#include "component/datamodel/response_codes.h"
+
+namespace dtm {
+namespace {
+
+using namespace response_class;
+
+// Style 16: OK with a critical icon; 52: Yes and No with an exclamation.
+constexpr ResponseCodeClass kResponseCodeClasses[] = {
+    {0, 0, kAccepted, false},
+    {2, 4, kInvalidValue, true},
+    {5, 5, kTooFewDataBytes, true},
+    {6, 6, kDeviceSpecific, true},
+    {7, 7, kWriteProtected, true, "device_write_protected", 16, ResponseAction::kWriteProtected},
+    {8, 15, kCommandSpecific, true},
+    {16, 16, kWriteProtected, true},
+    {32, 32, kBusy, true, "device_busy", 52, ResponseAction::kBusy},
+    {64, 64, kNotImplemented, true},
+};
+
+constexpr ResponseCodeClass kOtherCodes{1, 127, kOther, false};
+
+}  // namespace
+
+const ResponseCodeClass& ClassOfResponseCode(std::int32_t response_code) {
+  const std::int32_t code = response_code & 0x7F;
+  for (const ResponseCodeClass& row : kResponseCodeClasses) {
+    if (code >= row.first && code <= row.last) return row;
+  }
+  return kOtherCodes;
+}
+
+}  // namespace dtm
