@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "host/render/pictures.h"
+#include "host/render/trend_svg.h"
+#include "platform/com/utf8.h"
 
 namespace dtm::render {
 namespace {
@@ -64,22 +65,6 @@ body { margin: 0; padding: 16px; background: #d4d0c8; font: 13px Tahoma, Verdana
 .trend svg { background: #fff; border: 1px solid #a0a0a0; max-width: 100%; height: auto; }
 )";
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
-// The characters of a UTF-8 text (its bytes that start one).
-std::size_t CharactersOf(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-std::string NameOf(const ControlState& s) {
-  return s.index ? s.name + "(" + std::to_string(*s.index) + ")" : s.name;
-}
-
 std::string Attr(const char* name, const std::string& value) {
   return std::string(" ") + name + "=\"" + EscapeHtml(value) + "\"";
 }
@@ -94,204 +79,6 @@ std::string Classes(const char* base, const ControlState& s) {
   if (!s.enabled) out += " disabled";
   if (s.locked) out += " locked";
   return out;
-}
-
-// ---- The trend chart ------------------------------------------------------------------------
-
-// One curve as the chart describes it.
-struct TrendCurve {
-  std::size_t number = 0;
-  std::string name;
-  bool visible = true;
-  double view_min = 0, view_max = 100;
-  // Runs of samples without a gap; a gap ends a run. The point set's runs
-  // apart: a curve may hold both, its points drawn over its samples.
-  std::vector<std::vector<Point>> runs;
-  std::vector<std::vector<Point>> point_runs;
-  std::size_t gaps = 0;
-  bool timed = false;  // it holds samples, stamped with times
-  bool points = false;  // it holds a point set
-};
-
-// A number of the chart's description; `fallback` for none and for one
-// that is not finite, so no NaN or infinity reaches the drawing.
-double ParseNumber(const std::string& text, double fallback) {
-  return FiniteNumber(text).value_or(fallback);
-}
-
-// "x:value x:gap ..." (or the point set "x:y ...") into runs.
-void ParseRuns(const std::string& text, TrendCurve& curve, std::vector<std::vector<Point>>& runs) {
-  std::istringstream in(text);
-  std::string item;
-  std::vector<Point> run;
-  while (in >> item) {
-    const std::size_t colon = item.find(':');
-    if (colon == std::string::npos) continue;
-    const double x = ParseNumber(item.substr(0, colon), 0);
-    const std::string value = item.substr(colon + 1);
-    // A value that is no finite number cannot be drawn: the line breaks
-    // there as at a gap.
-    if (value == "gap" || !FiniteNumber(value) || !FiniteNumber(item.substr(0, colon))) {
-      ++curve.gaps;
-      if (!run.empty()) runs.push_back(std::move(run));
-      run.clear();
-      continue;
-    }
-    run.push_back({x, ParseNumber(value, 0)});
-  }
-  if (!run.empty()) runs.push_back(std::move(run));
-}
-
-std::vector<TrendCurve> TrendCurves(const ControlState& s) {
-  std::vector<TrendCurve> curves;
-  for (std::size_t c = 0; c < 8; ++c) {
-    const std::string stem = "curve." + std::to_string(c) + ".";
-    if (s.Attribute(stem + "visible").empty()) continue;
-    TrendCurve curve;
-    curve.number = c;
-    curve.name = s.Attribute(stem + "name");
-    curve.visible = s.Attribute(stem + "visible") == "1";
-    curve.view_min = ParseNumber(s.Attribute(stem + "view_min"), 0);
-    curve.view_max = ParseNumber(s.Attribute(stem + "view_max"), 100);
-    curve.timed = !s.Attribute(stem + "samples").empty();
-    curve.points = !s.Attribute(stem + "points").empty();
-    ParseRuns(s.Attribute(stem + "samples"), curve, curve.runs);
-    ParseRuns(s.Attribute(stem + "points"), curve, curve.point_runs);
-    curves.push_back(std::move(curve));
-  }
-  return curves;
-}
-
-// A time of the chart (seconds of a calendar day count) as hh:mm:ss.
-std::string TimeOfDay(double seconds) {
-  const long long whole = static_cast<long long>(std::floor(seconds));
-  const long long day = ((whole % 86400) + 86400) % 86400;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", day / 3600, day / 60 % 60, day % 60);
-  return text;
-}
-
-constexpr const char* kCurveColours[8] = {"#0000ff", "#008000", "#c000c0", "#ff0000",
-                                          "#808000", "#008080", "#800000", "#000000"};
-
-// The chart as SVG: a frame, the time axis with its window's ends and
-// title, each shown curve as polylines broken at its gaps, and the legend.
-// A number as the page's language writes it: German takes the decimal comma.
-std::string SaidNumber(double value, bool german) {
-  std::string text = Number(value);
-  if (german) std::replace(text.begin(), text.end(), '.', ',');
-  return text;
-}
-
-std::string TrendSvg(const ControlState& s, bool german) {
-  constexpr double kWidth = 640, kHeight = 320;
-  constexpr double kLeft = 50, kTop = 10, kRight = 10, kBottom = 50;
-  constexpr double kPlotWidth = kWidth - kLeft - kRight, kPlotHeight = kHeight - kTop - kBottom;
-  const std::vector<TrendCurve> curves = TrendCurves(s);
-  double x_min = ParseNumber(s.Attribute("x_view_min"), 0);
-  double x_max = ParseNumber(s.Attribute("x_view_max"), 100);
-  if (!(x_max > x_min)) {
-    // An empty window: the samples decide.
-    bool any = false;
-    for (const TrendCurve& curve : curves) {
-      for (const auto* runs : {&curve.runs, &curve.point_runs}) {
-        for (const auto& run : *runs) {
-          for (const Point& p : run) {
-            x_min = any ? std::min(x_min, p.x) : p.x;
-            x_max = any ? std::max(x_max, p.x) : p.x;
-            any = true;
-          }
-        }
-      }
-    }
-    if (!(x_max > x_min)) x_max = x_min + 1;
-  }
-  const auto sx = [&](double x) { return kLeft + (x - x_min) * kPlotWidth / (x_max - x_min); };
-  // One legend entry per line drawn: a curve's samples and its point set each.
-  std::size_t entries = 0;
-  for (const TrendCurve& curve : curves) entries += (curve.timed && curve.points) ? 2 : 1;
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + Number(kWidth) + " " +
-                    Number(kHeight + 20.0 * static_cast<double>(entries)) +
-                    "\" width=\"640\" font-size=\"11\">";
-  out += "<defs><clipPath id=\"plot-" + EscapeHtml(NameOf(s)) + "\"><rect x=\"" + Number(kLeft) + "\" y=\"" +
-         Number(kTop) + "\" width=\"" + Number(kPlotWidth) + "\" height=\"" + Number(kPlotHeight) +
-         "\"/></clipPath></defs>";
-  out += "<rect class=\"plot\" x=\"" + Number(kLeft) + "\" y=\"" + Number(kTop) + "\" width=\"" +
-         Number(kPlotWidth) + "\" height=\"" + Number(kPlotHeight) + "\" fill=\"none\" stroke=\"#808080\"/>";
-  // The x axis: the window's ends and its middle. The chart keeps no kind of its own: one with a point set (the
-  // characteristic, whose x is a percentage) has plain numbers; any other
-  // that records samples, or may scroll through more than a day, has a
-  // time axis.
-  const bool sampled = std::any_of(curves.begin(), curves.end(), [](const TrendCurve& c) { return c.timed; });
-  const bool point_set = std::any_of(curves.begin(), curves.end(), [](const TrendCurve& c) { return c.points; });
-  const double range = ParseNumber(s.Attribute("x_range_max"), 0) - ParseNumber(s.Attribute("x_range_min"), 0);
-  const bool timed = !point_set && (sampled || range > 86400);
-  // The ends' labels stand inside the plot's width, so none is cut off.
-  const char* anchors[3] = {"start", "middle", "end"};
-  for (int i = 0; i <= 2; ++i) {
-    const double x = x_min + (x_max - x_min) * i / 2;
-    out += "<text class=\"tick\" x=\"" + Number(sx(x)) + "\" y=\"" + Number(kTop + kPlotHeight + 14) +
-           "\" text-anchor=\"" + anchors[i] + "\">" + (timed ? TimeOfDay(x) : SaidNumber(x, german)) + "</text>";
-  }
-  out += "<text class=\"axis-title\" x=\"" + Number(kLeft + kPlotWidth / 2) + "\" y=\"" +
-         Number(kTop + kPlotHeight + 32) + "\" text-anchor=\"middle\">" + EscapeHtml(s.Attribute("x_title")) +
-         "</text>";
-  double legend_y = kHeight;
-  for (const TrendCurve& curve : curves) {
-    if (!curve.visible) continue;
-    const std::string colour = kCurveColours[curve.number % 8];
-    const double span = curve.view_max - curve.view_min;
-    const auto sy = [&](double y) {
-      return span > 0 ? kTop + kPlotHeight - (y - curve.view_min) * kPlotHeight / span : kTop + kPlotHeight;
-    };
-    // The line a curve's runs make, clipped to the plot.
-    const auto lines = [&](const std::vector<std::vector<Point>>& runs, const std::string& stroke,
-                           const std::string& kind, const char* dashes) {
-      for (const auto& run : runs) {
-        std::string points;
-        for (const Point& p : run) {
-          if (!points.empty()) points += " ";
-          points += Number(sx(p.x)) + "," + Number(sy(p.y));
-        }
-        out += "<polyline class=\"curve-" + std::to_string(curve.number) + kind + "\" points=\"" + points +
-               "\" fill=\"none\" stroke=\"" + stroke + "\" stroke-width=\"1.5\"" +
-               (*dashes ? std::string(" stroke-dasharray=\"") + dashes + "\"" : std::string()) +
-               " clip-path=\"url(#plot-" + EscapeHtml(NameOf(s)) + ")\"/>";
-      }
-    };
-    const auto legend = [&](const std::string& stroke, const char* dashes, const std::string& text) {
-      out += "<line class=\"legend-line\" x1=\"" + Number(kLeft) + "\" y1=\"" + Number(legend_y - 4) + "\" x2=\"" +
-             Number(kLeft + 24) + "\" y2=\"" + Number(legend_y - 4) + "\" stroke=\"" + stroke +
-             "\" stroke-width=\"2\"" +
-             (*dashes ? std::string(" stroke-dasharray=\"") + dashes + "\"" : std::string()) + "/>";
-      out += "<text class=\"legend\" x=\"" + Number(kLeft + 30) + "\" y=\"" + Number(legend_y) + "\">" +
-             EscapeHtml(text) + "</text>";
-      legend_y += 20;
-    };
-    const std::string scale =
-        " (" + SaidNumber(curve.view_min, german) + " .. " + SaidNumber(curve.view_max, german) + ")";
-    if (curve.points && curve.timed) {
-      // A point set drawn over samples (the characteristic's points over
-      // the line they are set against): each its own colour and entry,
-      // the samples a grey dashed line, the points marked.
-      const std::string under = "#808080";
-      lines(curve.runs, under, " samples", "6 3");
-      lines(curve.point_runs, colour, " points", "");
-      for (const auto& run : curve.point_runs) {
-        for (const Point& p : run) {
-          out += "<circle class=\"point\" cx=\"" + Number(sx(p.x)) + "\" cy=\"" + Number(sy(p.y)) +
-                 "\" r=\"2.5\" fill=\"" + colour + "\"/>";
-        }
-      }
-      legend(colour, "", curve.name + scale);
-      legend(under, "6 3", german ? "Bezugslinie" : "Reference line");
-    } else {
-      lines(curve.runs, colour, "", "");
-      lines(curve.point_runs, colour, "", "");
-      legend(colour, "", curve.name + scale);
-    }
-  }
-  return out + "</svg>";
 }
 
 // How a page is drawn: live (its controls answer) or static, and the
@@ -340,12 +127,12 @@ void EntryRow(const std::vector<Entry>& entries, const Way& way, std::string& ou
   for (const Entry& entry : entries) {
     out += "<span class=\"entry\">";
     if (entry.label) {
-      out += "<label" + Attr("data-name", NameOf(*entry.label)) + ">" +
+      out += "<label" + Attr("data-name", ControlName(*entry.label)) + ">" +
              EscapeHtml(ShownCaption(entry.label->caption)) + "</label>";
     }
     TextBox(*entry.box, way, out);
     if (entry.unit) {
-      out += "<span class=\"unit\"" + Attr("data-name", NameOf(*entry.unit)) + ">" +
+      out += "<span class=\"unit\"" + Attr("data-name", ControlName(*entry.unit)) + ">" +
              EscapeHtml(ShownCaption(entry.unit->caption)) + "</span>";
     }
     const ControlState& box = *entry.box;
@@ -411,7 +198,7 @@ void Children(const ControlState& s, const Way& way, std::string& out) {
 }
 
 void Tabs(const ControlState& s, const Way& way, std::string& out) {
-  out += "<nav class=\"tabs\"" + Attr("data-name", NameOf(s)) + ">";
+  out += "<nav class=\"tabs\"" + Attr("data-name", ControlName(s)) + ">";
   for (std::size_t i = 0; i < s.tabs.size(); ++i) {
     const bool selected = i + 1 == s.selected_tab;
     out += std::string("<span class=\"tab") + (selected ? " selected" : "") + "\"" +
@@ -446,7 +233,7 @@ void Field(const ControlState& s, const Way& way, std::string& out) {
   if (IsCommandField(s)) {
     // A command is run by its button; while its link keeps it locked (the
     // command runs) the button waits.
-    out += "<div" + Attr("class", Classes("field command", s)) + Attr("data-name", NameOf(s)) + Focused(s) + Title(s) +
+    out += "<div" + Attr("class", Classes("field command", s)) + Attr("data-name", ControlName(s)) + Focused(s) + Title(s) +
            "><button type=\"button\" class=\"command\"" + (CommandUsable(s) ? "" : " disabled") + ">" +
            EscapeHtml(label) + "</button><span class=\"icon\">" +
            (s.locked ? std::string("<span class=\"lock\">") + (way.german ? "gesperrt" : "locked") + "</span>"
@@ -457,7 +244,7 @@ void Field(const ControlState& s, const Way& way, std::string& out) {
   const std::string value = s.text.empty() ? s.value : s.text;
   const std::vector<Choice> choices = Choices(s);
   const std::optional<Choice> chosen = Chosen(s);
-  out += "<div" + Attr("class", Classes("field", s)) + Attr("data-name", NameOf(s)) + Focused(s) + Title(s) + ">";
+  out += "<div" + Attr("class", Classes("field", s)) + Attr("data-name", ControlName(s)) + Focused(s) + Title(s) + ">";
   out += "<label>" + EscapeHtml(label) + "</label>";
   if (!choices.empty() && !s.locked) {
     // Choosing an entry types its key, as typing it would.
@@ -471,7 +258,7 @@ void Field(const ControlState& s, const Way& way, std::string& out) {
     out += "</select>";
   } else if (way.live && s.enabled && !s.locked) {
     // A long value widens its column rather than hiding its end.
-    const std::size_t shown = CharactersOf(value);
+    const std::size_t shown = com::Utf8Length(value);
     out += "<input class=\"value\"" + Attr("value", value) + (shown > 16 ? Attr("size", std::to_string(std::min<std::size_t>(shown + 2, 48))) : "") +
            Colours(s) + ">";
   } else {
@@ -501,7 +288,7 @@ void Picture(const ControlState& s, const Way& way, std::string& out) {
     else if (state == "not read") said = "nicht gelesen";
   }
   const std::string title = s.tool_tip.empty() ? said : s.tool_tip;
-  out += "<div" + Attr("class", s.kind == "Image" ? "picture image" : "picture") + Attr("data-name", NameOf(s)) +
+  out += "<div" + Attr("class", s.kind == "Image" ? "picture image" : "picture") + Attr("data-name", ControlName(s)) +
          (picture.empty() ? "" : Attr("data-picture", picture)) + (state.empty() ? "" : Attr("data-state", state)) +
          (title.empty() ? "" : Attr("title", title)) + ">";
   if (!picture.empty()) out += PictureSvg(picture, CssColour(s.back_color), 16, title);
@@ -513,13 +300,13 @@ void Picture(const ControlState& s, const Way& way, std::string& out) {
 void TextBox(const ControlState& s, const Way& way, std::string& out) {
   // Live, a text box takes what is typed unless it is disabled or locked.
   const bool read_only = !way.live || s.locked;
-  out += "<input type=\"text\"" + Attr("data-name", NameOf(s)) + Focused(s) + Attr("value", s.text) + Look(s) +
+  out += "<input type=\"text\"" + Attr("data-name", ControlName(s)) + Focused(s) + Attr("value", s.text) + Look(s) +
          (read_only ? " readonly" : "") + (s.enabled ? "" : " disabled") + ">\n";
 }
 
 void Control(const ControlState& s, const Way& way, std::string& out) {
   const std::string caption = ShownCaption(s.caption);
-  const std::string name = Attr("data-name", NameOf(s));
+  const std::string name = Attr("data-name", ControlName(s));
   if (s.kind == "Frame") {
     out += "<fieldset" + Attr("class", Classes("frame", s)) + name + Look(s) + "><legend>" +
            EscapeHtml(caption) + "</legend>\n";
@@ -527,7 +314,7 @@ void Control(const ControlState& s, const Way& way, std::string& out) {
     out += "</fieldset>\n";
   } else if (const std::optional<BarShown> bar = BarOf(s)) {
     out += "<div" + Attr("class", Classes("bar-control", s)) + name + Title(s) +
-           Attr("data-value", bar->value_known ? Number(bar->value) : "") + "><span class=\"caption\">" +
+           Attr("data-value", bar->value_known ? ShortNumber(bar->value) : "") + "><span class=\"caption\">" +
            EscapeHtml(bar->caption) + "</span>" + BarSvg(*bar) + "</div>\n";
   } else if (s.kind == "UserControl") {
     out += "<div" + Attr("class", Classes("control", s)) + name + Look(s) + ">\n";
@@ -639,8 +426,8 @@ std::string RenderSvg(const std::vector<DrawOp>& display_list) {
   // Pages draw in twips, where a line of the system font is 195 high; a
   // small scale is taken as pixels.
   const double font = height > 1000 ? 160 : 12;
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + Number(min_x) + " " +
-                    Number(min_y) + " " + Number(width) + " " + Number(height) +
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + ShortNumber(min_x) + " " +
+                    ShortNumber(min_y) + " " + ShortNumber(width) + " " + ShortNumber(height) +
                     "\" width=\"480\" preserveAspectRatio=\"xMinYMin meet\">";
   for (const DrawOp& op : display_list) {
     const std::string colour = CssColour(op.color);
@@ -653,30 +440,30 @@ std::string RenderSvg(const std::vector<DrawOp>& display_list) {
       case DrawOp::Kind::kBox: {
         if (p.size() < 2) break;
         const bool filled = op.kind == DrawOp::Kind::kFilledBox;
-        out += "<rect x=\"" + Number(std::min(p[0].x, p[1].x)) + "\" y=\"" +
-               Number(std::min(p[0].y, p[1].y)) + "\" width=\"" + Number(std::abs(p[1].x - p[0].x)) +
-               "\" height=\"" + Number(std::abs(p[1].y - p[0].y)) + "\"" +
+        out += "<rect x=\"" + ShortNumber(std::min(p[0].x, p[1].x)) + "\" y=\"" +
+               ShortNumber(std::min(p[0].y, p[1].y)) + "\" width=\"" + ShortNumber(std::abs(p[1].x - p[0].x)) +
+               "\" height=\"" + ShortNumber(std::abs(p[1].y - p[0].y)) + "\"" +
                (filled ? " fill=\"" + colour + "\"" : " fill=\"none\"" + stroke) + "/>";
         break;
       }
       case DrawOp::Kind::kLine:
         if (p.size() < 2) break;
-        out += "<line x1=\"" + Number(p[0].x) + "\" y1=\"" + Number(p[0].y) + "\" x2=\"" +
-               Number(p[1].x) + "\" y2=\"" + Number(p[1].y) + "\"" + stroke + "/>";
+        out += "<line x1=\"" + ShortNumber(p[0].x) + "\" y1=\"" + ShortNumber(p[0].y) + "\" x2=\"" +
+               ShortNumber(p[1].x) + "\" y2=\"" + ShortNumber(p[1].y) + "\"" + stroke + "/>";
         break;
       case DrawOp::Kind::kPolyline: {
         std::string points;
         for (const Point& point : p) {
           if (!points.empty()) points += " ";
-          points += Number(point.x) + "," + Number(point.y);
+          points += ShortNumber(point.x) + "," + ShortNumber(point.y);
         }
         out += "<polyline points=\"" + points + "\" fill=\"none\"" + stroke + "/>";
         break;
       }
       case DrawOp::Kind::kText:
         if (p.empty()) break;
-        out += "<text x=\"" + Number(p[0].x) + "\" y=\"" + Number(p[0].y) +
-               "\" dominant-baseline=\"hanging\" font-size=\"" + Number(font) + "\" fill=\"" +
+        out += "<text x=\"" + ShortNumber(p[0].x) + "\" y=\"" + ShortNumber(p[0].y) +
+               "\" dominant-baseline=\"hanging\" font-size=\"" + ShortNumber(font) + "\" fill=\"" +
                colour + "\">" + EscapeHtml(op.text) + "</text>";
         break;
     }
@@ -717,7 +504,7 @@ void PageBody(const PageView& page, bool live, std::string& out) {
       const std::string picture = PictureName(child);
       if (!child.visible || picture.empty()) continue;
       const std::string tip = picture == "logo" ? headline->Attribute("url") : child.tool_tip;
-      pictures += "<span" + Attr("class", picture) + Attr("data-name", NameOf(child)) +
+      pictures += "<span" + Attr("class", picture) + Attr("data-name", ControlName(child)) +
                   (tip.empty() ? "" : Attr("title", tip)) + ">" + PictureSvg(picture, "", 20, tip) + "</span>";
     }
     if (!pictures.empty()) out += "<span class=\"logo\">" + pictures + "</span>";
@@ -737,7 +524,7 @@ namespace {
 // ("ctlOfflineParams.cmdNext"), so that a child's tabs and fields are its own.
 void NameByPath(ControlState& s, const std::string& prefix) {
   for (ControlState& child : s.children) {
-    const std::string own = NameOf(child);
+    const std::string own = ControlName(child);
     if (!prefix.empty()) child.name = prefix + child.name;
     NameByPath(child, child.kind == "UserControl" ? prefix + own + "." : prefix);
   }

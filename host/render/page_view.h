@@ -51,4 +51,12 @@ std::string AnswerName(std::int32_t answer);
 // A caption as the page shows it: "&Save" reads "Save", "&&" one "&".
 std::string ShownCaption(const std::string& caption);
 
+// A control as the page names it: "cmdRead", "ctlParameter(3)" for one of
+// an array.
+std::string ControlName(const ControlState& control);
+
+// A number as the renderers write it: six significant digits at most
+// ("%g"), a point for the decimal mark.
+std::string ShortNumber(double value);
+
 }  // namespace dtm::render

@@ -11,12 +11,6 @@
 namespace dtm::render {
 namespace {
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 // The bodies of the drawings, on a 16 by 16 grid; "@" stands for the
 // colour the page set (lamps only).
 const std::map<std::string, std::string>& Drawings() {
@@ -261,35 +255,35 @@ std::string BarSvg(const BarShown& bar) {
   std::string out =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"bar\" viewBox=\"0 0 300 " +
       std::string(bar.caption.empty() ? "36" : "50") + "\" width=\"300\" font-size=\"10\">";
-  out += "<rect class=\"track\" x=\"" + Number(kLeft) + "\" y=\"" + Number(kBarTop) + "\" width=\"" +
-         Number(kPlot) + "\" height=\"" + Number(kBarHeight) + "\" fill=\"#ffffff\" stroke=\"#a0a0a0\"/>";
+  out += "<rect class=\"track\" x=\"" + ShortNumber(kLeft) + "\" y=\"" + ShortNumber(kBarTop) + "\" width=\"" +
+         ShortNumber(kPlot) + "\" height=\"" + ShortNumber(kBarHeight) + "\" fill=\"#ffffff\" stroke=\"#a0a0a0\"/>";
   if (bar.value_known) {
     const double from = x(bar.zero ? 0 : bar.range_min);
     const double to = x(bar.value);
-    out += "<rect class=\"value\" x=\"" + Number(std::min(from, to)) + "\" y=\"" + Number(kBarTop) +
-           "\" width=\"" + Number(std::abs(to - from)) + "\" height=\"" + Number(kBarHeight) +
+    out += "<rect class=\"value\" x=\"" + ShortNumber(std::min(from, to)) + "\" y=\"" + ShortNumber(kBarTop) +
+           "\" width=\"" + ShortNumber(std::abs(to - from)) + "\" height=\"" + ShortNumber(kBarHeight) +
            "\" fill=\"" + colour + "\"/>";
   }
   for (const double limit : {bar.limit_min, bar.limit_max}) {
-    out += "<line class=\"mark\" x1=\"" + Number(x(limit)) + "\" y1=\"0\" x2=\"" + Number(x(limit)) +
-           "\" y2=\"" + Number(kBarTop + kBarHeight + 2) + "\" stroke=\"" + mark +
+    out += "<line class=\"mark\" x1=\"" + ShortNumber(x(limit)) + "\" y1=\"0\" x2=\"" + ShortNumber(x(limit)) +
+           "\" y2=\"" + ShortNumber(kBarTop + kBarHeight + 2) + "\" stroke=\"" + mark +
            "\" stroke-width=\"2\"/>";
   }
   if (bar.range_min < 0 && bar.range_max > 0) {
-    out += "<line class=\"zero\" x1=\"" + Number(x(0)) + "\" y1=\"" + Number(kBarTop) + "\" x2=\"" +
-           Number(x(0)) + "\" y2=\"" + Number(kScaleY) + "\" stroke=\"#000000\" stroke-dasharray=\"2 1\"/>";
+    out += "<line class=\"zero\" x1=\"" + ShortNumber(x(0)) + "\" y1=\"" + ShortNumber(kBarTop) + "\" x2=\"" +
+           ShortNumber(x(0)) + "\" y2=\"" + ShortNumber(kScaleY) + "\" stroke=\"#000000\" stroke-dasharray=\"2 1\"/>";
   }
-  out += "<line class=\"scale\" x1=\"" + Number(kLeft) + "\" y1=\"" + Number(kScaleY) + "\" x2=\"" +
-         Number(kLeft + kPlot) + "\" y2=\"" + Number(kScaleY) + "\" stroke=\"#000000\"/>";
+  out += "<line class=\"scale\" x1=\"" + ShortNumber(kLeft) + "\" y1=\"" + ShortNumber(kScaleY) + "\" x2=\"" +
+         ShortNumber(kLeft + kPlot) + "\" y2=\"" + ShortNumber(kScaleY) + "\" stroke=\"#000000\"/>";
   for (int i = 0; i <= 4; ++i) {
     const double at = kLeft + kPlot * i / 4;
-    out += "<line x1=\"" + Number(at) + "\" y1=\"" + Number(kScaleY) + "\" x2=\"" + Number(at) +
-           "\" y2=\"" + Number(kScaleY + (i % 2 ? 2 : 4)) + "\" stroke=\"#000000\"/>";
+    out += "<line x1=\"" + ShortNumber(at) + "\" y1=\"" + ShortNumber(kScaleY) + "\" x2=\"" + ShortNumber(at) +
+           "\" y2=\"" + ShortNumber(kScaleY + (i % 2 ? 2 : 4)) + "\" stroke=\"#000000\"/>";
   }
   const char* anchors[3] = {"start", "middle", "end"};
   for (int i = 0; i <= 2; ++i) {
-    out += "<text class=\"tick\" x=\"" + Number(kLeft + kPlot * i / 2) + "\" y=\"32\" text-anchor=\"" +
-           anchors[i] + "\">" + Number(bar.range_min + span * i / 2) + "</text>";
+    out += "<text class=\"tick\" x=\"" + ShortNumber(kLeft + kPlot * i / 2) + "\" y=\"32\" text-anchor=\"" +
+           anchors[i] + "\">" + ShortNumber(bar.range_min + span * i / 2) + "</text>";
   }
   if (!bar.caption.empty()) {
     out += "<text class=\"caption\" x=\"150\" y=\"45\" text-anchor=\"middle\">" + EscapeHtml(bar.caption) +

@@ -25,10 +25,6 @@ std::string Continued(const std::string& text, const std::string& indent) {
   return out;
 }
 
-std::string NameOf(const ControlState& s) {
-  return s.index ? s.name + "(" + std::to_string(*s.index) + ")" : s.name;
-}
-
 // "#RRGGBB" for a colour given by its parts; a system colour by its code.
 std::string ColourText(OleColor color) {
   const auto bits = static_cast<std::uint32_t>(color);
@@ -81,36 +77,30 @@ void Field(const ControlState& s, const std::string& indent, std::string& out) {
   if (label.empty()) label = ShownCaption(s.caption);
   if (IsCommandField(s)) {
     // A command is run, not edited: its index is no value a person reads.
-    out += indent + "Command " + NameOf(s) + " " + Quoted(label) + (CommandUsable(s) ? " enabled" : " disabled") +
+    out += indent + "Command " + ControlName(s) + " " + Quoted(label) + (CommandUsable(s) ? " enabled" : " disabled") +
            (s.locked ? " locked" : "") + "\n";
     return;
   }
   std::string value = s.text.empty() ? s.value : s.text;
   if (const std::optional<Choice> chosen = Chosen(s)) value += " (" + chosen->text + ")";
-  out += indent + "Field " + NameOf(s) + " " + Quoted(label) + ": " + value;
+  out += indent + "Field " + ControlName(s) + " " + Quoted(label) + ": " + value;
   if (const std::string unit = s.Attribute("unit"); !unit.empty()) out += " " + unit;
   if (const std::string icon = s.Attribute("icon"); !icon.empty()) out += " [" + icon + "]";
   out += Mark(s) + States(s) + "\n";
 }
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 // "Bar barW "w [%]": 50 in 0 .. 100, marks 10 and 90, from zero".
 void Bar(const ControlState& s, const BarShown& bar, const std::string& indent, std::string& out) {
-  out += indent + "Bar " + NameOf(s) + (bar.caption.empty() ? "" : " " + Quoted(bar.caption)) + ": " +
-         (bar.value_known ? Number(bar.value) : "no value") + " in " + Number(bar.range_min) + " .. " +
-         Number(bar.range_max) + ", marks " + Number(bar.limit_min) + " and " + Number(bar.limit_max) +
+  out += indent + "Bar " + ControlName(s) + (bar.caption.empty() ? "" : " " + Quoted(bar.caption)) + ": " +
+         (bar.value_known ? ShortNumber(bar.value) : "no value") + " in " + ShortNumber(bar.range_min) + " .. " +
+         ShortNumber(bar.range_max) + ", marks " + ShortNumber(bar.limit_min) + " and " + ShortNumber(bar.limit_max) +
          (bar.zero ? ", from zero" : "") + "\n";
 }
 
 // The chart in short: its time axis, then one line per curve with its
 // legend, its shown scale and how many samples and gaps it holds.
 void Trend(const ControlState& s, const std::string& indent, std::string& out) {
-  out += indent + "Trend " + NameOf(s) + " " + Quoted(s.Attribute("x_title")) + ": " +
+  out += indent + "Trend " + ControlName(s) + " " + Quoted(s.Attribute("x_title")) + ": " +
          s.Attribute("x_view_min") + " .. " + s.Attribute("x_view_max") +
          (s.Attribute("follow_mode") == "1" ? ", following" : "") + "\n";
   for (int c = 0; c < 8; ++c) {
@@ -144,38 +134,38 @@ void Control(const ControlState& s, const std::string& indent, std::string& out)
   if (Unseen(s) || s.name == "ctlHeadline") return;
   const std::string caption = ShownCaption(s.caption);
   if (s.kind == "Frame") {
-    out += indent + "Frame " + NameOf(s) + " " + Quoted(caption) + States(s) + "\n";
+    out += indent + "Frame " + ControlName(s) + " " + Quoted(caption) + States(s) + "\n";
     Children(s, indent + "  ", out);
   } else if (const std::optional<BarShown> bar = BarOf(s)) {
     Bar(s, *bar, indent, out);
   } else if (s.kind == "UserControl") {
-    out += indent + "Control " + NameOf(s) + States(s) + "\n";
+    out += indent + "Control " + ControlName(s) + States(s) + "\n";
     Children(s, indent + "  ", out);
   } else if (s.kind == "TabStrip" || s.kind == "TabbedDialog") {
-    out += indent + "Tabs " + NameOf(s) + ": " + Tabs(s) + States(s) + "\n";
+    out += indent + "Tabs " + ControlName(s) + ": " + Tabs(s) + States(s) + "\n";
   } else if (s.kind == "Parameter") {
     Field(s, indent, out);
   } else if (s.kind == "CommandButton") {
-    out += indent + "Button " + NameOf(s) + " " + Quoted(caption) +
+    out += indent + "Button " + ControlName(s) + " " + Quoted(caption) +
            (s.enabled ? " enabled" : " disabled") + "\n";
   } else if (s.kind == "Label") {
-    out += indent + "Label " + NameOf(s) + " " + Quoted(caption) + "\n";
+    out += indent + "Label " + ControlName(s) + " " + Quoted(caption) + "\n";
   } else if (s.kind == "TextBox") {
-    out += indent + "Text " + NameOf(s) + ": " + Quoted(s.text) + Mark(s) + States(s) + "\n";
+    out += indent + "Text " + ControlName(s) + ": " + Quoted(s.text) + Mark(s) + States(s) + "\n";
   } else if (s.kind == "CheckBox" || s.kind == "OptionButton") {
     const bool on = s.value == "1" || s.value == "True";
-    out += indent + (s.kind == "CheckBox" ? "Check " : "Option ") + NameOf(s) + " " +
+    out += indent + (s.kind == "CheckBox" ? "Check " : "Option ") + ControlName(s) + " " +
            Quoted(caption) + (on ? ": on" : ": off") + States(s) + "\n";
   } else if (s.kind == "ListBox") {
-    out += indent + "List " + NameOf(s) + ", " + std::to_string(s.items.size()) +
+    out += indent + "List " + ControlName(s) + ", " + std::to_string(s.items.size()) +
            (s.items.size() == 1 ? " line" : " lines") + States(s) + "\n";
     for (const std::string& item : s.items) {
       out += indent + "  |" + (item.empty() ? "" : " " + item) + "\n";
     }
   } else if (s.kind == "Shape") {
-    out += indent + "Shape " + NameOf(s) + ": " + ColourText(s.fill_color) + "\n";
+    out += indent + "Shape " + ControlName(s) + ": " + ColourText(s.fill_color) + "\n";
   } else if (s.kind == "Search") {
-    out += indent + "Search " + NameOf(s) + ": " + Quoted(s.text) + States(s) + "\n";
+    out += indent + "Search " + ControlName(s) + ": " + Quoted(s.text) + States(s) + "\n";
     if (s.items.empty() && s.Attribute("searched") == "True") {
       out += indent + "  " + s.Attribute("none") + "\n";
     }
@@ -185,7 +175,7 @@ void Control(const ControlState& s, const std::string& indent, std::string& out)
   } else if (s.kind == "Trend") {
     Trend(s, indent, out);
   } else if (s.kind == "PictureBox" || s.kind == "Image") {
-    out += indent + (s.kind == "Image" ? "Image " : "Picture ") + NameOf(s);
+    out += indent + (s.kind == "Image" ? "Image " : "Picture ") + ControlName(s);
     if (const std::string state = PictureState(s); !state.empty()) {
       out += ": " + state;
     } else if (const std::string picture = s.Attribute("picture"); s.kind == "Image" && !picture.empty()) {
@@ -197,7 +187,7 @@ void Control(const ControlState& s, const std::string& indent, std::string& out)
     out += "\n";
     Children(s, indent + "  ", out);
   } else if (!caption.empty() || !s.text.empty()) {
-    out += indent + s.kind + " " + NameOf(s) + " " + Quoted(caption.empty() ? s.text : caption) +
+    out += indent + s.kind + " " + ControlName(s) + " " + Quoted(caption.empty() ? s.text : caption) +
            "\n";
   }
 }
