@@ -38,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/cli/session.h"
+#include "host/session/session.h"
 #include "host/live/frame_app.h"
 #include "host/live/live_loop.h"
 #include "host/live/live_messages.h"

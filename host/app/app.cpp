@@ -5,14 +5,15 @@
 #include <memory>
 #include <optional>
 
-#include "host/cli/exit_status.h"
 #include "host/cli/page_command.h"
 #include "host/cli/params_command.h"
 #include "host/cli/read_command.h"
-#include "host/cli/session.h"
 #include "host/cli/transfer_command.h"
 #include "host/frame/file_storage.h"
+#include "host/frame/page_steps.h"
 #include "host/live/frame_command.h"
+#include "host/session/exit_status.h"
+#include "host/session/session.h"
 #include "platform/com/error.h"
 
 namespace dtm::host {
@@ -279,7 +280,7 @@ int RunVd4625(const std::vector<std::string>& args, Console& console) {
     for (const std::string& text : options.steps) {
       auto step = ParsePageStep(text);
       if (auto* error = std::get_if<std::string>(&step)) {
-        return usage_error("bad step '" + StepTextInMessage(text) + "': " + *error);
+        return usage_error("bad step '" + frame::StepTextInMessage(text) + "': " + *error);
       }
       options.page.steps.push_back(std::get<PageStep>(std::move(step)));
     }

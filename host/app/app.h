@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/console.h"
+#include "host/session/console.h"
 
 namespace dtm::host {
 

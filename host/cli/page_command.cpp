@@ -8,24 +8,19 @@
 
 #include "component/dtm/function_man.h"
 #include "component/ui/framework/ctl_monitor.h"
-#include "host/cli/exit_status.h"
 #include "host/cli/read_command.h"
-#include "host/cli/session.h"
+#include "host/frame/function_list.h"
 #include "host/frame/page_host.h"
-#include "platform/forms/state.h"
-#include "platform/forms/user_control.h"
+#include "host/frame/page_steps.h"
 #include "host/render/html_render.h"
 #include "host/render/text_render.h"
+#include "host/session/exit_status.h"
+#include "host/session/session.h"
 #include "platform/com/error.h"
-#include "platform/controls/collection.h"
-#include "platform/controls/control_path.h"
-#include "platform/controls/dtm_search.h"
-#include "platform/controls/param_site.h"
 #include "platform/controls/web_browser.h"
-#include "platform/forms/controls.h"
+#include "platform/forms/user_control.h"
 #include "platform/runtime/context.h"
 #include "platform/runtime/documents.h"
-#include "platform/xml/dom.h"
 
 namespace dtm::host {
 namespace {
@@ -34,18 +29,6 @@ namespace {
 // loop idle; after this much device time it is shown as it stands.
 constexpr std::chrono::minutes kSettleLimit{2};
 constexpr std::chrono::milliseconds kLineTime{100};
-
-struct Key {
-  const char* name;
-  std::int16_t code;
-  std::int16_t ascii;  // 0: the key has no character
-};
-
-constexpr Key kKeys[] = {
-    {"Enter", 13, 13}, {"Escape", 27, 27}, {"Tab", 9, 9},     {"Back", 8, 8},
-    {"Space", 32, 32}, {"Up", 38, 0},      {"Down", 40, 0},   {"Left", 37, 0},
-    {"Right", 39, 0},  {"Delete", 46, 0},  {"Home", 36, 0},   {"End", 35, 0},
-};
 
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
@@ -67,31 +50,6 @@ std::optional<long long> Whole(const std::string& text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-bool ParseKey(const std::string& name, PageStep& step) {
-  for (const Key& key : kKeys) {
-    if (controls::SameText(name, key.name)) {
-      step.key_code = key.code;
-      if (key.ascii != 0) step.key_ascii = key.ascii;
-      return true;
-    }
-  }
-  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
-    const auto number = Whole(name.substr(1));
-    if (number && *number >= 1 && *number <= 12) {
-      step.key_code = static_cast<std::int16_t>(111 + *number);
-      return true;
-    }
-  }
-  if (name.size() == 1 && static_cast<unsigned char>(name[0]) > 32 &&
-      static_cast<unsigned char>(name[0]) < 127) {
-    const char c = name[0];
-    step.key_code = static_cast<std::int16_t>(std::toupper(static_cast<unsigned char>(c)));
-    step.key_ascii = static_cast<std::int16_t>(c);
-    return true;
-  }
-  return false;
 }
 
 // The longest wait a step may ask for: beyond it a page's timers and the
@@ -131,87 +89,6 @@ struct StepError {
   int status;
 };
 
-// The field bound to the parameter `path` on `page`, else on a page shown
-// inside it; nullptr for none.
-forms::Control* FieldShowing(const forms::UserControl& page, const std::string& path) {
-  for (const forms::ControlPtr& control : page.Controls()) {
-    if (control->Kind() != forms::ControlKind::kParameter) continue;
-    try {
-      if (control->GetProperty("ParameterTag").ToString() == path) return control.get();
-    } catch (const com::ComError&) {
-      // a field that tells no tag is bound to none
-    }
-  }
-  for (const forms::ControlPtr& control : page.Controls()) {
-    const auto* child = dynamic_cast<const forms::UserControl*>(control.get());
-    if (!child || !child->Visible()) continue;
-    if (forms::Control* field = FieldShowing(*child, path)) return field;
-  }
-  return nullptr;
-}
-
-// The control a step names; a usage error when the page has none.
-forms::Control& ControlOf(frame::PageHost& host, const PageStep& step) {
-  if (forms::Control* control = host.Find(step.target)) return *control;
-  // A parameter path names the field bound to it.
-  if (step.kind == PageStep::Kind::kSet && step.target.find('/') != std::string::npos) {
-    if (forms::Control* field = FieldShowing(host.Form(), step.target)) return *field;
-    throw StepError{"no field on " + host.ClassName() + " shows " + StepTextInMessage(step.target),
-                    exit_status::kUsage};
-  }
-  throw StepError{"no control " + StepTextInMessage(step.target) + " on " + host.ClassName(),
-                  exit_status::kUsage};
-}
-
-// A control the user clicks rather than types into: one whose text is its
-// caption (a button, a frame, a box, a label), and a field that runs a
-// command.
-bool TakesNoText(const forms::Control& control) {
-  constexpr std::int32_t kCommandField = 5;
-  if (forms::TakesCaption(control.Kind())) return true;
-  const auto* field = dynamic_cast<const controls::ctlParameter*>(&control);
-  return field && field->ControlType() == kCommandField;
-}
-
-forms::Control& TabStripOf(frame::PageHost& host, const PageStep& step) {
-  if (!step.target.empty()) {
-    forms::Control& named = ControlOf(host, step);
-    if (named.Kind() == forms::ControlKind::kTabStrip ||
-        named.Kind() == forms::ControlKind::kTabbedDialog) {
-      return named;
-    }
-    throw StepError{StepTextInMessage(step.target) + " has no tabs", exit_status::kUsage};
-  }
-  for (const forms::ControlPtr& control : host.Form().Controls()) {
-    if (control->Kind() == forms::ControlKind::kTabStrip ||
-        control->Kind() == forms::ControlKind::kTabbedDialog) {
-      return *control;
-    }
-  }
-  throw StepError{host.ClassName() + " has no tabs", exit_status::kUsage};
-}
-
-std::size_t TabCountOf(const forms::Control& strip) {
-  if (const auto* tabs = dynamic_cast<const forms::TabStrip*>(&strip)) return tabs->TabCount();
-  if (const auto* dialog = dynamic_cast<const forms::TabbedDialog*>(&strip)) {
-    return static_cast<std::size_t>(std::max<std::int16_t>(dialog->Tabs(), 0));
-  }
-  return 0;
-}
-
-// A tab the page lacks is the user's mistake: said with the tabs it has,
-// not with the strip's own range error.
-void CheckTab(const std::string& page, const forms::Control& strip, std::size_t tab) {
-  const std::size_t count = TabCountOf(strip);
-  if (tab >= 1 && tab <= count) return;
-  std::string has;
-  if (count == 0) has = " has no tabs";
-  else if (count == 1) has = " has tab 1 only";
-  else if (count == 2) has = " has tabs 1 and 2";
-  else has = " has tabs 1 to " + std::to_string(count);
-  throw StepError{page + has, exit_status::kUsage};
-}
-
 // Waits for the frame's notice `name` about the request `invoke_id`.
 bool AwaitNotice(Session& session, const std::string& name, const std::string& invoke_id) {
   auto notice = [&]() -> const frame::FrameContainerStandIn::Notice* {
@@ -227,54 +104,46 @@ bool AwaitNotice(Session& session, const std::string& name, const std::string& i
   return end && end->arguments.size() > 1 && end->arguments[1] == "true";
 }
 
-controls::ctlDTMSearch& SearchOf(frame::PageHost& host) {
-  for (const forms::ControlPtr& control : host.Form().Controls()) {
-    if (auto* search = dynamic_cast<controls::ctlDTMSearch*>(control.get())) return *search;
+// The step on the page, as the live frame takes a user's.
+frame::PageAction ActionOf(const PageStep& step) {
+  using K = PageStep::Kind;
+  using A = frame::PageAction::Kind;
+  frame::PageAction action;
+  action.target = step.target;
+  action.text = step.value;
+  action.key_code = step.key_code;
+  action.key_ascii = step.key_ascii;
+  action.number = step.tab;
+  switch (step.kind) {
+    case K::kSet: action.kind = A::kSet; break;
+    case K::kKey: action.kind = A::kKey; break;
+    case K::kTab: action.kind = A::kTab; break;
+    case K::kSearch: action.kind = A::kSearch; break;
+    case K::kChoose: action.kind = A::kChoose; break;
+    default: action.kind = A::kClick; break;
   }
-  throw StepError{host.ClassName() + " has no search", exit_status::kUsage};
+  return action;
 }
 
-// `open_next`: the function whose page is to take the open page's place.
+// `chosen`: the search hit whose page is to take the open page's place.
 void Perform(Session& session, frame::PageHost& host, const PageStep& step,
-             std::size_t& requests, std::optional<std::int32_t>& open_next) {
+             std::size_t& requests, std::optional<frame::ChosenHit>& chosen) {
   using K = PageStep::Kind;
   switch (step.kind) {
-    case K::kSearch: host.Type(SearchOf(host), step.value); break;
-    case K::kChoose: {
-      controls::ctlDTMSearch& search = SearchOf(host);
-      const std::size_t hits = search.GetState().hits.size();
-      if (step.tab > hits) {
-        throw StepError{"the search has " + std::to_string(hits) +
-                            (hits == 1 ? " hit" : " hits"),
-                        exit_status::kUsage};
+    case K::kClick:
+    case K::kSet:
+    case K::kKey:
+    case K::kTab:
+    case K::kSearch:
+    case K::kChoose:
+      try {
+        chosen = frame::TakeStep(host, ActionOf(step), host.ClassName());
+      } catch (const frame::StepRefused& refused) {
+        throw StepError{refused.message, exit_status::kUsage};
       }
-      // The hit's field becomes the navigation's target, which its page
-      // selects when it is shown.
-      search.ShowHit(step.tab - 1);
-      const std::int32_t function = search.FunctionIdOf(step.tab - 1);
-      if (function == 0) throw StepError{"no function shows that hit", exit_status::kUsage};
-      open_next = function;
-      return;
-    }
-    case K::kClick: host.Click(ControlOf(host, step)); break;
-    case K::kSet: {
-      forms::Control& control = ControlOf(host, step);
-      if (TakesNoText(control)) {
-        throw StepError{controls::PartText(controls::PartOf(control)) + " takes no text: click it",
-                        exit_status::kUsage};
-      }
-      host.Type(control, step.value);
+      // The chosen hit's page settles as it opens.
+      if (chosen) return;
       break;
-    }
-    case K::kKey: host.PressKey(ControlOf(host, step), step.key_code, step.key_ascii); break;
-    case K::kTab: {
-      forms::Control& strip = TabStripOf(host, step);
-      CheckTab(step.target.empty() ? "page " + std::to_string(host.FunctionId())
-                                   : StepTextInMessage(step.target),
-               strip, step.tab);
-      host.SelectTab(strip, step.tab);
-      break;
-    }
     case K::kWait: session.Loop().RunFor(step.wait); return;
     case K::kUpload:
     case K::kDownload: {
@@ -335,7 +204,7 @@ std::string HtmlOf(frame::PageHost& host, const render::PageView& view) {
 }
 
 render::PageView ViewOf(Session& session, frame::PageHost& host, std::size_t first_box) {
-  render::PageView view = PageViewOf(host, FunctionName(session, host.FunctionId()));
+  render::PageView view = frame::PageViewOf(host, frame::FunctionName(session.Dtm(), host.FunctionId()));
   const auto& boxes = session.Messages().Boxes();
   for (std::size_t i = first_box; i < boxes.size(); ++i) {
     view.boxes.push_back({boxes[i].text, boxes[i].style, boxes[i].answer});
@@ -345,59 +214,6 @@ render::PageView ViewOf(Session& session, frame::PageHost& host, std::size_t fir
 }
 
 }  // namespace
-
-std::vector<FunctionEntry> FunctionList(Session& session) {
-  std::vector<FunctionEntry> functions;
-  xml::Document document;
-  if (!document.LoadXml(session.Dtm().IDtm_GetFunctions("<FDT operationPhase=\"engineering\"/>"))) {
-    return functions;
-  }
-  for (const xml::Node& node : document.SelectNodes("//Function")) {
-    const auto id = Whole(node.Attribute("functionId").value_or(""));
-    if (!id) continue;
-    const auto state = Whole(node.Attribute("state").value_or(""));
-    functions.push_back({static_cast<std::int32_t>(*id), node.Attribute("text").value_or(""),
-                         state ? static_cast<std::int32_t>(*state) : 0});
-  }
-  return functions;
-}
-
-std::string FunctionName(Session& session, std::int32_t id) {
-  for (const FunctionEntry& function : FunctionList(session)) {
-    if (function.id == id) return function.text;
-  }
-  return {};
-}
-
-render::PageView PageViewOf(frame::PageHost& host, std::string function_name) {
-  render::PageView view;
-  view.function_id = host.FunctionId();
-  view.function_name = std::move(function_name);
-  view.class_name = host.ClassName();
-  view.prog_id = host.ProgId();
-  view.invoke_id = host.InvokeId();
-  view.form = forms::DescribeTree(host.Form());
-  view.german = (host.Form().AmbientLocaleID() & 0x3FF) == 7;
-  return view;
-}
-
-bool ParseKeyName(const std::string& name, std::int16_t& key_code,
-                  std::optional<std::int16_t>& key_ascii) {
-  PageStep step;
-  if (!ParseKey(name, step)) return false;
-  key_code = step.key_code;
-  key_ascii = step.key_ascii;
-  return true;
-}
-
-std::string StepTextInMessage(const std::string& text) {
-  constexpr std::size_t kLongest = 40;
-  if (text.size() <= kLongest) return text;
-  // Cut on a character's first byte, so no character is left half.
-  std::size_t cut = kLongest;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut) + "...";
-}
 
 std::variant<PageStep, std::string> ParsePageStep(const std::string& text) {
   const std::vector<std::string> words = Words(text);
@@ -426,7 +242,9 @@ std::variant<PageStep, std::string> ParsePageStep(const std::string& text) {
   if (verb == "key" && arguments == 2) {
     step.kind = PageStep::Kind::kKey;
     step.target = words[1];
-    if (!ParseKey(words[2], step)) return "unknown key '" + StepTextInMessage(words[2]) + "'";
+    if (!frame::ParseKeyName(words[2], step.key_code, step.key_ascii)) {
+      return "unknown key '" + frame::StepTextInMessage(words[2]) + "'";
+    }
     return step;
   }
   if (verb == "tab" && (arguments == 1 || arguments == 2)) {
@@ -476,7 +294,7 @@ std::variant<PageStep, std::string> ParsePageStep(const std::string& text) {
                             "search", "choose"}) {
     if (verb == known) return "wrong arguments for '" + verb + "'";
   }
-  return "unknown step '" + StepTextInMessage(verb) + "'";
+  return "unknown step '" + frame::StepTextInMessage(verb) + "'";
 }
 
 int RunPage(Session& session, const PageOptions& options, std::ostream& out) {
@@ -545,25 +363,26 @@ int RunPage(Session& session, const PageOptions& options, std::ostream& out) {
   std::size_t requests = 0;
   for (const PageStep& step : options.steps) {
     std::optional<StepError> failed;
-    std::optional<std::int32_t> open_next;
+    std::optional<frame::ChosenHit> chosen;
     try {
-      Perform(session, *page, step, requests, open_next);
+      Perform(session, *page, step, requests, chosen);
     } catch (const StepError& error) {
       failed = error;
     } catch (const com::ComError& error) {
       failed = StepError{error.Description(), exit_status::kUsage};
     }
-    if (!failed && open_next) {
-      if (const std::optional<int> refused = open(*open_next)) {
+    if (!failed && chosen) {
+      if (const std::optional<int> refused = open(chosen->function)) {
         if (!page->IsOpen()) return *refused;
         status = *refused;
         break;
       }
+      frame::ShowChosenField(*page, *chosen);
       continue;
     }
     if (!failed) continue;
     session.Messages().Flush();
-    session.Err() << "vd4625 page: step '" << StepTextInMessage(step.text)
+    session.Err() << "vd4625 page: step '" << frame::StepTextInMessage(step.text)
                   << "': " << failed->message << '\n';
     if (failed->status == exit_status::kUsage) {
       status = exit_status::kUsage;

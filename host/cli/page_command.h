@@ -13,26 +13,20 @@
 #include <variant>
 #include <vector>
 
-#include "host/render/page_view.h"
 #include "platform/loop/clock.h"
-
-namespace dtm::frame {
-class PageHost;
-}
 
 namespace dtm::host {
 
 class Session;
 
-// One step, as given after --do:
-// A control is named as on the page ("cmdRead", "ctlParameter(3)"): the
-// page's own first, then those of the page it shows inside (the shown tab of
-// a container); a dotted path ("ctlOfflineParams.cmdNext") names a control
-// of a hosted page whether it is shown or not.
+// One step, as given after --do. The steps on the page are taken as the
+// live frame takes a user's (host/frame/page_steps.h), which also says how
+// a control is named:
 //   click NAME         a click on the control
 //   set TARGET=VALUE   typing into a control, or into the field of a parameter path
 //   key NAME KEY       a key pressed on the control: Enter, Escape, Tab, Back,
-//                      Space, Up, Down, Left, Right, Delete, F1..F12 or one character
+//                      Space, Up, Down, Left, Right, Delete, Home, End, F1..F12
+//                      or one character
 //   tab [STRIP] N      selecting tab N (from 1) of the page's tab strip, or of
 //                      the strip named (a hosted page's: "ctlOfflineParams.TabStrip")
 //   wait TIME          TIME of device time passing: 500ms, 5s, 3min, 1h
@@ -54,32 +48,8 @@ struct PageStep {
   std::chrono::milliseconds wait{0};
 };
 
-// The open page of `host` as the renderers show it: its identity (with its
-// function's name as the function list gives it) and its controls (no
-// boxes, no failures).
-render::PageView PageViewOf(frame::PageHost& host, std::string function_name);
-
-// One function of the DTM's function list, in the document's order.
-struct FunctionEntry {
-  std::int32_t id = 0;
-  std::string text;        // in the DTM's language
-  std::int32_t state = 0;  // 4 offered, 8 hidden, else not available now
-};
-std::vector<FunctionEntry> FunctionList(Session& session);
-// The text of function `id` in the list; "" when the list has none.
-std::string FunctionName(Session& session, std::int32_t id);
-
 // The step, or what is wrong with it.
 std::variant<PageStep, std::string> ParsePageStep(const std::string& text);
-
-// A step or a name as a message quotes it: whole up to 40 characters, else
-// its first 40 and "...", so a runaway argument cannot flood the terminal.
-std::string StepTextInMessage(const std::string& text);
-
-// A key as a step names it (see above): its key code and, for a key with a
-// character, that character. False for a name no key has.
-bool ParseKeyName(const std::string& name, std::int16_t& key_code,
-                  std::optional<std::int16_t>& key_ascii);
 
 struct PageOptions {
   std::int32_t function = 0;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "component/datamodel/data_element.h"
-#include "host/cli/text_table.h"
+#include "host/session/text_table.h"
 #include "platform/com/error.h"
 #include "platform/com/hex.h"
 #include "platform/runtime/context.h"

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "component/datamodel/data_element.h"
-#include "host/cli/exit_status.h"
-#include "host/cli/session.h"
+#include "host/session/exit_status.h"
+#include "host/session/session.h"
 #include "platform/com/error.h"
 #include "platform/com/hex.h"
 #include "platform/runtime/param_process.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/listing.h"
+#include "host/session/listing.h"
 #include "platform/runtime/hart_frame.h"
 
 namespace dtm::host {

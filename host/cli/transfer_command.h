@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/cli/listing.h"
+#include "host/session/listing.h"
 
 namespace dtm::host {
 

@@ -6,22 +6,22 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <system_error>
 #include <vector>
 
 #include "component/datamodel/data_element.h"
 #include "component/dtm/function_man.h"
-#include "host/cli/listing.h"
-#include "host/cli/page_command.h"
-#include "host/cli/session.h"
 #include "host/frame/file_storage.h"
+#include "host/frame/function_list.h"
 #include "host/frame/page_host.h"
+#include "host/frame/page_steps.h"
 #include "host/live/frame_words.h"
 #include "host/render/html_render.h"
+#include "host/session/listing.h"
+#include "host/session/session.h"
 #include "platform/com/error.h"
 #include "platform/com/property_bag.h"
-#include "platform/controls/control_path.h"
-#include "platform/controls/dtm_search.h"
 #include "platform/controls/web_browser.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/state.h"
@@ -170,7 +170,7 @@ struct FrameApp::Impl {
   // ones are left out, and their numbers go to `hidden`.
   std::vector<Function> Functions(std::vector<std::int32_t>* hidden = nullptr) {
     std::vector<Function> functions;
-    for (const host::FunctionEntry& entry : host::FunctionList(session)) {
+    for (const frame::FunctionEntry& entry : frame::FunctionList(session.Dtm())) {
       if (entry.state == kStateHidden) {
         if (hidden) hidden->push_back(entry.id);
         continue;
@@ -191,7 +191,7 @@ struct FrameApp::Impl {
   std::string TitleOf(const frame::PageHost& host) { return TitleOf(host, Functions()); }
 
   render::PageView ViewOf(frame::PageHost& host) {
-    return host::PageViewOf(host, TitleOf(host));
+    return frame::PageViewOf(host, TitleOf(host));
   }
 
   void ListFailures(Tab& tab) {
@@ -366,10 +366,19 @@ struct FrameApp::Impl {
     const std::string& text = Param(request, "function");
     const auto number = Whole(text);
     if (!number) throw Refusal{400, "function=" + text + " is no number"};
-    const auto id = static_cast<std::int32_t>(*number);
+    const bool known = *number >= std::numeric_limits<std::int32_t>::min() &&
+                       *number <= std::numeric_limits<std::int32_t>::max();
+    if (!known) throw Refusal{404, "the DTM offers no function " + text};
+    OpenPage(static_cast<std::int32_t>(*number));
+    return Ok("\"tab\":" + JsonString(active));
+  }
+
+  // Opens the page of function `id` as a new tab, which is shown.
+  void OpenPage(std::int32_t id) {
+    const std::string text = std::to_string(id);
     std::optional<Function> offered;
     for (const Function& f : Functions()) {
-      if (f.id == *number) offered = f;
+      if (f.id == id) offered = f;
     }
     if (!offered) throw Refusal{404, "the DTM offers no function " + text};
     if (!offered->enabled) {
@@ -407,7 +416,6 @@ struct FrameApp::Impl {
     }
     active = host->InvokeId();
     tabs.push_back({std::move(host), 0});
-    return Ok("\"tab\":" + JsonString(active));
   }
 
   ApiResponse CloseTab(const ApiRequest& request) {
@@ -442,72 +450,48 @@ struct FrameApp::Impl {
     return Ok();
   }
 
+  // What a person does on a tab's page, taken as the command line takes
+  // its steps; what the page refuses is 404 when the page lacks what the
+  // event names, else 409.
   ApiResponse Event(const ApiRequest& request) {
     frame::PageHost& host = *TabOf(request).host;
-    const std::string& name = Param(request, "control");
-    forms::Control* control = host.Find(name);
-    if (!control) throw Refusal{404, "no control " + name + " on " + TitleOf(host)};
+    frame::PageAction action;
+    action.target = Param(request, "control");
     const std::string& kind = Param(request, "kind");
+    using K = frame::PageAction::Kind;
     if (kind == "click") {
-      host.Click(*control);
+      action.kind = K::kClick;
     } else if (kind == "set") {
-      host.Type(*control, Param(request, "value"));
+      action.kind = K::kSet;
+      action.text = Param(request, "value");
     } else if (kind == "key") {
+      action.kind = K::kKey;
       const std::string& key = Param(request, "key");
-      std::int16_t code = 0;
-      std::optional<std::int16_t> ascii;
-      if (!host::ParseKeyName(key, code, ascii)) throw Refusal{400, "unknown key " + key};
-      host.PressKey(*control, code, ascii);
+      if (!frame::ParseKeyName(key, action.key_code, action.key_ascii)) {
+        throw Refusal{400, "unknown key " + key};
+      }
     } else if (kind == "focus") {
-      host.Focus(*control);
-    } else if (kind == "tab") {
+      action.kind = K::kFocus;
+    } else if (kind == "tab" || kind == "choose") {
+      action.kind = kind == "tab" ? K::kTab : K::kChoose;
       const long long index = NumberParam(request, "index");
-      if (index < 1 || index > 99) throw Refusal{400, "index= counts tabs from 1"};
-      host.SelectTab(*control, static_cast<std::size_t>(index));
-    } else if (kind == "choose") {
-      return Choose(host, *control, NumberParam(request, "index"));
+      if (index < 1 || index > 9999) throw Refusal{400, "index= counts from 1"};
+      action.number = static_cast<std::size_t>(index);
     } else {
       throw Refusal{400, "unknown kind " + kind};
     }
-    return Ok();
-  }
-
-  // A hit of a parameter search (from 1): its field becomes the
-  // navigation's target, and the page of its function opens as a new tab,
-  // which selects the field as it is shown.
-  ApiResponse Choose(frame::PageHost& host, forms::Control& control, long long index) {
-    auto* search = dynamic_cast<controls::ctlDTMSearch*>(&control);
-    if (!search) throw Refusal{400, "no search control " + control.Name() + " on " + TitleOf(host)};
-    const std::size_t hits = search->GetState().hits.size();
-    if (index < 1 || static_cast<std::size_t>(index) > hits) {
-      throw Refusal{404, "the search has no hit " + std::to_string(index)};
+    std::optional<frame::ChosenHit> chosen;
+    try {
+      chosen = frame::TakeStep(host, action, TitleOf(host));
+    } catch (const frame::StepRefused& refused) {
+      throw Refusal{refused.reason == frame::StepRefused::Reason::kNotFound ? 404 : 409, refused.message};
     }
-    const auto at = static_cast<std::size_t>(index - 1);
-    const std::int32_t function = search->FunctionIdOf(at);
-    if (function == 0) throw Refusal{404, "no function shows that hit"};
-    const std::string path = search->GetState().hits[at].control_path;
-    search->ShowHit(at);
-    ApiRequest open;
-    open.method = "POST";
-    open.path = "/api/open";
-    open.params["function"] = std::to_string(function);
-    ApiResponse response = OpenFunction(open);
-    // The page shows the field on its tab; the user finds the focus on it.
-    if (Tab* tab = Active()) FocusPath(*tab->host, path);
-    return response;
-  }
-
-  // The control a hit's path names ("ctlOffline.ctlIdent.ctlParameter(43)",
-  // its first part the page), given the focus when it can take it.
-  void FocusPath(frame::PageHost& host, const std::string& path) {
-    const auto parsed = controls::ParseControlPath(path);
-    if (!parsed) return;
-    controls::ControlPath inside = *parsed;
-    if (inside.parts.size() > 1 && controls::SameText(inside.parts.front().name, host.ClassName())) {
-      inside.parts.erase(inside.parts.begin());
-    }
-    forms::Control* control = host.Find(controls::PathText(inside));
-    if (control && control->CanTakeFocus()) host.Focus(*control);
+    if (!chosen) return Ok();
+    // A search hit opens its function's page as a new tab, with the focus
+    // on the hit's field.
+    OpenPage(chosen->function);
+    if (Tab* tab = Active()) frame::ShowChosenField(*tab->host, *chosen);
+    return Ok("\"tab\":" + JsonString(active));
   }
 
   // ---- the frame's actions ----

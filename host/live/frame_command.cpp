@@ -9,8 +9,8 @@
 #include <thread>
 #include <utility>
 
-#include "host/cli/exit_status.h"
-#include "host/cli/session.h"
+#include "host/session/exit_status.h"
+#include "host/session/session.h"
 #include "host/frame/file_storage.h"
 #include "host/live/frame_app.h"
 #include "host/live/live_loop.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "host/cli/console.h"
+#include "host/session/console.h"
 
 namespace dtm::live {
 

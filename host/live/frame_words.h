@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/cli/listing.h"
+#include "host/session/listing.h"
 
 namespace dtm::live {
 

@@ -3,7 +3,7 @@
 // share: a session of the vd4625 program on a virtual clock with the
 // installed default device behind its channel, its pages opened as the
 // page command opens them, and the heap the allocator has handed out.
-// Its users link vd_host_cli, vd_frame and VD4625FDT.
+// Its users link vd_session, vd_frame and VD4625FDT.
 
 #include <malloc.h>
 #include <stdlib.h>
@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/cli/session.h"
+#include "host/session/session.h"
 #include "host/frame/page_host.h"
 #include "platform/loop/clock.h"
 #include "platform/runtime/documents.h"

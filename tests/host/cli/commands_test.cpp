@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "host/cli/exit_status.h"
+#include "host/session/exit_status.h"
 #include "tests/host/cli/cli_driver.h"
 #include "tests/testing/surroundings.h"
 

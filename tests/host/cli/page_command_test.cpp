@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/cli/exit_status.h"
+#include "host/session/exit_status.h"
 #include "host/cli/page_command.h"
 #include "tests/host/cli/cli_driver.h"
 #include "tests/testing/surroundings.h"
@@ -235,10 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string("vd4625 page: step 'tab 2': ctlMonitor has no tabs\n") +
                         kReleased},
         RefusedCase{"TabBeyondTheTwoOfThePage", {"page", "3", "--do", "tab 3"}, status::kUsage,
-                    std::string("vd4625 page: step 'tab 3': page 3 has tabs 1 and 2\n") +
+                    std::string("vd4625 page: step 'tab 3': ctlStartUp has tabs 1 and 2\n") +
                         kReleased},
         RefusedCase{"TabBeyondTheThreeOfThePage", {"page", "1", "--do", "tab 4"}, status::kUsage,
-                    std::string("vd4625 page: step 'tab 4': page 1 has tabs 1 to 3\n") +
+                    std::string("vd4625 page: step 'tab 4': ctlIdent has tabs 1 to 3\n") +
                         kReleased},
         RefusedCase{"LongControlNameIsCut",
                     {"page", "11", "--do", "click " + std::string(60, 'x')},
@@ -258,23 +258,6 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string("vd4625 page: bad step 'wait 2562048h': 'wait' waits 24h at "
                                 "most\n") + kUsageLines}),
     [](const auto& i) { return std::string(i.param.name); });
-
-// What a message quotes of a step: whole up to 40 characters, else cut on
-// a character's first byte.
-TEST(StepTextInMessage, CutsLongTextsOnACharacter) {
-  struct Case {
-    std::string text;
-    std::string quoted;
-  };
-  const Case cases[] = {
-      {"click cmdRead", "click cmdRead"},
-      {std::string(40, 'a'), std::string(40, 'a')},
-      {std::string(41, 'a'), std::string(40, 'a') + "..."},
-      // "\xC3\x84" (A umlaut) would straddle the cut: it goes whole.
-      {std::string(39, 'a') + "\xC3\x84" + "bc", std::string(39, 'a') + "..."},
-  };
-  for (const Case& c : cases) EXPECT_EQ(host::StepTextInMessage(c.text), c.quoted) << c.text;
-}
 
 // The steps as written after --do.
 struct StepCase {

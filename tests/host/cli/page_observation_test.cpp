@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/exit_status.h"
+#include "host/session/exit_status.h"
 #include "tests/host/cli/cli_driver.h"
 
 namespace dtm::testing {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/cli/exit_status.h"
+#include "host/session/exit_status.h"
 #include "tests/host/cli/cli_driver.h"
 
 namespace dtm::testing {

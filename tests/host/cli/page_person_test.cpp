@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/exit_status.h"
+#include "host/session/exit_status.h"
 #include "tests/host/cli/cli_driver.h"
 
 namespace dtm::testing {
@@ -320,7 +320,7 @@ TEST_F(PersonOnPage, ChoosingAHitTheSearchLacksIsAUsageError) {
   EXPECT_EQ(run.status, status::kUsage);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            std::string("vd4625 page: step 'choose 3': the search has 1 hit\n") + kReleased);
+            std::string("vd4625 page: step 'choose 3': the search has no hit 3\n") + kReleased);
 }
 
 }  // namespace

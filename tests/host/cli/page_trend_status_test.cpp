@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/cli/exit_status.h"
+#include "host/session/exit_status.h"
 #include "host/cli/page_command.h"
 #include "tests/host/cli/cli_driver.h"
 

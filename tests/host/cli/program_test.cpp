@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/cli/exit_status.h"
+#include "host/session/exit_status.h"
 #include "tests/host/cli/cli_driver.h"
 
 extern char** environ;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/session.h"
+#include "host/session/session.h"
 #include "host/live/live_loop.h"
 #include "host/live/live_messages.h"
 #include "platform/loop/clock.h"
@@ -933,6 +933,30 @@ TEST_F(LiveFrame, ALockedFieldIsReadOnlyAndRefusesAnEdit) {
   EXPECT_EQ(refused.status, 409);
   EXPECT_EQ(refused.body, "{\"ok\":false,\"error\":\"ctlParameter(47) is locked\"}");
   EXPECT_EQ(FieldValue(Page("page-1"), "ctlParameter(47)"), "0");
+}
+
+// A control the user clicks takes no text: the frame refuses typing into a
+// button, a frame or a command field as the command line does, and nothing
+// changes.
+TEST_F(LiveFrame, SetOnAControlWithoutTextIsRefused) {
+  struct Case {
+    const char* function;
+    const char* control;
+  };
+  const Case cases[] = {{"2", "cmdNext"}, {"7", "frmRange"}, {"8", "ctlParameter(1)"}};
+  Start();
+  int opened = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    Do("/api/open", {{"function", c.function}});
+    const std::string tab = "page-" + std::to_string(++opened);
+    const std::string page = Page(tab);
+    const ApiResponse refused =
+        Post("/api/event", {{"tab", tab}, {"control", c.control}, {"kind", "set"}, {"value", "5"}});
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body, std::string("{\"ok\":false,\"error\":\"") + c.control + " takes no text: click it\"}");
+    EXPECT_EQ(Page(tab), page);
+  }
 }
 
 TEST_F(LiveFrame, TheHostedPagesControlsGoByTheirPaths) {

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/cli/exit_status.h"
+#include "host/session/exit_status.h"
 #include "tests/host/cli/cli_driver.h"
 
 extern char** environ;

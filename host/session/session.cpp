@@ -1,4 +1,4 @@
-#include "host/cli/session.h"
+#include "host/session/session.h"
 
 #include <cstdlib>
 

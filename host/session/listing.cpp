@@ -1,11 +1,11 @@
-#include "host/cli/listing.h"
+#include "host/session/listing.h"
 
 #include <algorithm>
 #include <map>
 #include <memory>
 
 #include "component/datamodel/data_element.h"
-#include "host/cli/text_table.h"
+#include "host/session/text_table.h"
 #include "platform/com/error.h"
 #include "platform/com/format.h"
 #include "platform/com/hex.h"

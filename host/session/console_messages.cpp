@@ -1,4 +1,4 @@
-#include "host/cli/console_messages.h"
+#include "host/session/console_messages.h"
 
 #include <iterator>
 

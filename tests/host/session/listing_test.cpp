@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "component/datamodel/data_element.h"
-#include "host/cli/listing.h"
+#include "host/session/listing.h"
 #include "tests/component/dtm/dtm_fixture.h"
 
 namespace dtm::testing {

@@ -13,7 +13,7 @@
 
 #include "component/dtm/dtm_main.h"
 #include "component/dtm/library.h"
-#include "host/cli/console_messages.h"
+#include "host/session/console_messages.h"
 #include "host/device/attach.h"
 #include "host/device/sim_device.h"
 #include "host/frame/channel.h"

@@ -1,4 +1,4 @@
-#include "host/cli/text_table.h"
+#include "host/session/text_table.h"
 
 #include <algorithm>
 

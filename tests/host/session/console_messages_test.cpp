@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "host/cli/console_messages.h"
+#include "host/session/console_messages.h"
 
 namespace dtm::testing {
 namespace {

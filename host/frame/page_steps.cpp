@@ -1,0 +1,247 @@
+#include "host/frame/page_steps.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "host/frame/page_host.h"
+#include "platform/com/error.h"
+#include "platform/com/utf8.h"
+#include "platform/controls/control_path.h"
+#include "platform/controls/dtm_search.h"
+#include "platform/controls/param_site.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/state.h"
+#include "platform/forms/user_control.h"
+
+namespace dtm::frame {
+namespace {
+
+using Reason = StepRefused::Reason;
+
+struct Key {
+  const char* name;
+  std::int16_t code;
+  std::int16_t ascii;  // 0: the key has no character
+};
+
+constexpr Key kKeys[] = {
+    {"Enter", 13, 13}, {"Escape", 27, 27}, {"Tab", 9, 9},     {"Back", 8, 8},
+    {"Space", 32, 32}, {"Up", 38, 0},      {"Down", 40, 0},   {"Left", 37, 0},
+    {"Right", 39, 0},  {"Delete", 46, 0},  {"Home", 36, 0},   {"End", 35, 0},
+};
+
+// The field bound to the parameter `path` on `page`, else on a page shown
+// inside it; nullptr for none.
+forms::Control* FieldShowing(const forms::UserControl& page, const std::string& path) {
+  for (const forms::ControlPtr& control : page.Controls()) {
+    if (control->Kind() != forms::ControlKind::kParameter) continue;
+    try {
+      if (control->GetProperty("ParameterTag").ToString() == path) return control.get();
+    } catch (const com::ComError&) {
+      // a field that tells no tag is bound to none
+    }
+  }
+  for (const forms::ControlPtr& control : page.Controls()) {
+    const auto* child = dynamic_cast<const forms::UserControl*>(control.get());
+    if (!child || !child->Visible()) continue;
+    if (forms::Control* field = FieldShowing(*child, path)) return field;
+  }
+  return nullptr;
+}
+
+// Takes the steps of one action on one page, naming the page as the
+// caller does.
+class Steps {
+ public:
+  Steps(PageHost& host, const std::string& page_name) : host_(host), page_(page_name) {}
+
+  std::optional<ChosenHit> Take(const PageAction& action) {
+    using K = PageAction::Kind;
+    switch (action.kind) {
+      case K::kClick: host_.Click(ControlOf(action.target, false)); break;
+      case K::kSet: {
+        forms::Control& control = ControlOf(action.target, true);
+        if (TakesNoText(control)) {
+          throw StepRefused{Reason::kCannot,
+                            controls::PartText(controls::PartOf(control)) + " takes no text: click it"};
+        }
+        host_.Type(control, action.text);
+        break;
+      }
+      case K::kKey: host_.PressKey(ControlOf(action.target, false), action.key_code, action.key_ascii); break;
+      case K::kFocus: host_.Focus(ControlOf(action.target, false)); break;
+      case K::kTab: {
+        forms::Control& strip = TabStripOf(action.target);
+        CheckTab(action.target.empty() ? page_ : StepTextInMessage(action.target), strip, action.number);
+        host_.SelectTab(strip, action.number);
+        break;
+      }
+      case K::kSearch: host_.Type(SearchOf(action.target), action.text); break;
+      case K::kChoose: return Choose(SearchOf(action.target), action.number);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // The control a step names; a refusal when the page has none.
+  forms::Control& ControlOf(const std::string& name, bool or_field) {
+    if (forms::Control* control = host_.Find(name)) return *control;
+    // A parameter path names the field bound to it.
+    if (or_field && name.find('/') != std::string::npos) {
+      if (forms::Control* field = FieldShowing(host_.Form(), name)) return *field;
+      throw StepRefused{Reason::kNotFound, "no field on " + page_ + " shows " + StepTextInMessage(name)};
+    }
+    throw StepRefused{Reason::kNotFound, "no control " + StepTextInMessage(name) + " on " + page_};
+  }
+
+  // A control the user clicks rather than types into: one whose text is its
+  // caption (a button, a frame, a box, a label), and a field that runs a
+  // command.
+  static bool TakesNoText(const forms::Control& control) {
+    constexpr std::int32_t kCommandField = 5;
+    if (forms::TakesCaption(control.Kind())) return true;
+    const auto* field = dynamic_cast<const controls::ctlParameter*>(&control);
+    return field && field->ControlType() == kCommandField;
+  }
+
+  static bool HasTabs(const forms::Control& control) {
+    return control.Kind() == forms::ControlKind::kTabStrip ||
+           control.Kind() == forms::ControlKind::kTabbedDialog;
+  }
+
+  forms::Control& TabStripOf(const std::string& name) {
+    if (!name.empty()) {
+      forms::Control& named = ControlOf(name, false);
+      if (HasTabs(named)) return named;
+      throw StepRefused{Reason::kCannot, StepTextInMessage(name) + " has no tabs"};
+    }
+    for (const forms::ControlPtr& control : host_.Form().Controls()) {
+      if (HasTabs(*control)) return *control;
+    }
+    throw StepRefused{Reason::kNotFound, page_ + " has no tabs"};
+  }
+
+  static std::size_t TabCountOf(const forms::Control& strip) {
+    if (const auto* tabs = dynamic_cast<const forms::TabStrip*>(&strip)) return tabs->TabCount();
+    if (const auto* dialog = dynamic_cast<const forms::TabbedDialog*>(&strip)) {
+      return static_cast<std::size_t>(std::max<std::int16_t>(dialog->Tabs(), 0));
+    }
+    return 0;
+  }
+
+  // A tab the strip lacks is said with the tabs it has, not with the
+  // strip's own range error.
+  static void CheckTab(const std::string& strip_name, const forms::Control& strip, std::size_t tab) {
+    const std::size_t count = TabCountOf(strip);
+    if (tab >= 1 && tab <= count) return;
+    std::string has;
+    if (count == 0) has = " has no tabs";
+    else if (count == 1) has = " has tab 1 only";
+    else if (count == 2) has = " has tabs 1 and 2";
+    else has = " has tabs 1 to " + std::to_string(count);
+    throw StepRefused{Reason::kCannot, strip_name + has};
+  }
+
+  controls::ctlDTMSearch& SearchOf(const std::string& name) {
+    if (!name.empty()) {
+      forms::Control& named = ControlOf(name, false);
+      if (auto* search = dynamic_cast<controls::ctlDTMSearch*>(&named)) return *search;
+      throw StepRefused{Reason::kCannot, StepTextInMessage(name) + " is no search"};
+    }
+    for (const forms::ControlPtr& control : host_.Form().Controls()) {
+      if (auto* search = dynamic_cast<controls::ctlDTMSearch*>(control.get())) return *search;
+    }
+    throw StepRefused{Reason::kNotFound, page_ + " has no search"};
+  }
+
+  static ChosenHit Choose(controls::ctlDTMSearch& search, std::size_t number) {
+    const std::size_t hits = search.GetState().hits.size();
+    if (number < 1 || number > hits) {
+      throw StepRefused{Reason::kNotFound, "the search has no hit " + std::to_string(number)};
+    }
+    const std::size_t at = number - 1;
+    const std::int32_t function = search.FunctionIdOf(at);
+    if (function == 0) throw StepRefused{Reason::kNotFound, "no function shows that hit"};
+    ChosenHit chosen{function, search.GetState().hits[at].control_path};
+    search.ShowHit(at);
+    return chosen;
+  }
+
+  PageHost& host_;
+  const std::string& page_;
+};
+
+}  // namespace
+
+std::optional<ChosenHit> TakeStep(PageHost& host, const PageAction& action,
+                                  const std::string& page_name) {
+  try {
+    return Steps(host, page_name).Take(action);
+  } catch (const com::ComError& error) {
+    // What the host refuses (a locked field, a hidden control, a tab out
+    // of a strip's range) is the control's refusal of the step.
+    throw StepRefused{Reason::kCannot, error.Description()};
+  }
+}
+
+void ShowChosenField(PageHost& host, const ChosenHit& hit) {
+  const auto parsed = controls::ParseControlPath(hit.control_path);
+  if (!parsed) return;
+  // The path's first part is the page itself: the rest is found on it.
+  controls::ControlPath inside = *parsed;
+  if (inside.parts.size() > 1 && controls::SameText(inside.parts.front().name, host.ClassName())) {
+    inside.parts.erase(inside.parts.begin());
+  }
+  forms::Control* control = host.Find(controls::PathText(inside));
+  if (control && control->CanTakeFocus()) host.Focus(*control);
+}
+
+bool ParseKeyName(const std::string& name, std::int16_t& key_code,
+                  std::optional<std::int16_t>& key_ascii) {
+  for (const Key& key : kKeys) {
+    if (controls::SameText(name, key.name)) {
+      key_code = key.code;
+      key_ascii = key.ascii != 0 ? std::optional<std::int16_t>(key.ascii) : std::nullopt;
+      return true;
+    }
+  }
+  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+    int number = 0;
+    const char* end = name.data() + name.size();
+    const auto [stop, error] = std::from_chars(name.data() + 1, end, number);
+    if (error == std::errc() && stop == end && number >= 1 && number <= 12) {
+      key_code = static_cast<std::int16_t>(111 + number);
+      key_ascii = std::nullopt;
+      return true;
+    }
+  }
+  if (name.size() == 1 && static_cast<unsigned char>(name[0]) > 32 &&
+      static_cast<unsigned char>(name[0]) < 127) {
+    const char c = name[0];
+    key_code = static_cast<std::int16_t>(std::toupper(static_cast<unsigned char>(c)));
+    key_ascii = static_cast<std::int16_t>(c);
+    return true;
+  }
+  return false;
+}
+
+std::string StepTextInMessage(const std::string& text) {
+  constexpr std::size_t kLongest = 40;
+  if (com::Utf8Length(text) <= kLongest) return text;
+  return std::string(com::Utf8Prefix(text, kLongest)) + "...";
+}
+
+render::PageView PageViewOf(PageHost& host, std::string function_name) {
+  render::PageView view;
+  view.function_id = host.FunctionId();
+  view.function_name = std::move(function_name);
+  view.class_name = host.ClassName();
+  view.prog_id = host.ProgId();
+  view.invoke_id = host.InvokeId();
+  view.form = forms::DescribeTree(host.Form());
+  view.german = (host.Form().AmbientLocaleID() & 0x3FF) == 7;
+  return view;
+}
+
+}  // namespace dtm::frame
