@@ -101,15 +101,9 @@ void Requests() {
   live::VersionBoard board;
   live::LivePump pump(loop, clock, inbox, board);
   const std::string token = "0123456789abcdef0123456789abcdef";
-  const std::string body = "{\"ok\":true,\"text\":\"" + std::string(2000, 'x') + "\"}";
+  const live::ApiResponse answer = live::JsonAnswer({{"ok", true}, {"text", std::string(2000, 'x')}});
   live::LiveServer server(
-      clock, inbox, board,
-      [&](const live::ApiRequest&) {
-        live::ApiResponse response;
-        response.body = body;
-        return response;
-      },
-      token);
+      clock, inbox, board, [&](const live::ApiRequest&) { return answer; }, token);
   if (!server.Start(0)) {
     std::printf("requests: the server cannot listen\n");
     return;
@@ -177,8 +171,7 @@ int EventsPerMinute(int function) {
   if (!app.Start()) return -1;
   const live::ApiResponse opened = app.Handle({"POST", "/api/open", {{"function", std::to_string(function)}}});
   if (opened.status != 200) return -1;
-  const std::string tab = opened.body.substr(opened.body.find("\"tab\":\"") + 7,
-                                             opened.body.rfind('"') - opened.body.find("\"tab\":\"") - 7);
+  const std::string tab = live::Json::parse(opened.body).value("tab", "");
   live::ViewAnnouncer announcer;
   // The page settles first.
   for (int step = 0; step < 100; ++step) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of a set, when any is missing:
-#   scripts/setup.sh run    what building and running vd4625 needs
+#   scripts/setup.sh run    what building and running vd4625 needs: the
+#                           compiler and CMake, libxml2 and libxslt, CLI11 for
+#                           its command line, nlohmann-json for its live frame
 #   scripts/setup.sh test   that and what the tests, the benchmarks and the
 #                           fuzzing need (the default)
 # The tests add GoogleTest, Google Benchmark, the HTTP library and
@@ -9,7 +11,7 @@
 # and chromium-driver, which drives the live frame's check in the browser.
 set -euo pipefail
 set_name=${1:-test}
-run_packages=(cmake g++ make libxml2-dev libxslt1-dev libcli11-dev)
+run_packages=(cmake g++ make libxml2-dev libxslt1-dev libcli11-dev nlohmann-json3-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev pkg-config
                clang libclang-rt-dev chromium chromium-driver python3)
 case "$set_name" in

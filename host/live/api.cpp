@@ -1,40 +1,22 @@
 #include "host/live/api.h"
 
-#include <cstdio>
-
 #include "platform/com/utf8.h"
 
 namespace dtm::live {
 
-std::string JsonString(const std::string& raw) {
-  const std::string text = com::ValidUtf8(raw);
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (u < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-          out += escaped;
-        } else {
-          out += c;  // UTF-8 passes as it is
-        }
-    }
-  }
-  return out + "\"";
+Json JsonText(const std::string& text) { return com::ValidUtf8(text); }
+
+ApiResponse JsonAnswer(const Json& body, int status) {
+  ApiResponse response;
+  response.status = status;
+  // Every text came through JsonText; should one have slipped past it, its
+  // bad bytes are replaced rather than the answer lost.
+  response.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return response;
 }
 
 ApiResponse ErrorResponse(int status, const std::string& message) {
-  ApiResponse response;
-  response.status = status;
-  response.body = "{\"ok\":false,\"error\":" + JsonString(message) + "}";
-  return response;
+  return JsonAnswer(Json{{"ok", false}, {"error", JsonText(message)}}, status);
 }
 
 }  // namespace dtm::live

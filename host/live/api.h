@@ -2,9 +2,12 @@
 // One request of the frame's web application as the DTM's thread sees it,
 // and its answer. The HTTP layer has checked the token and the address
 // before a request gets this far; what it means is the application's.
+// Answers in JSON are written by the JSON library, never by hand.
 
 #include <map>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 namespace dtm::live {
 
@@ -20,11 +23,17 @@ struct ApiResponse {
   std::string body;
 };
 
+// Objects keep their members in the order they were set.
+using Json = nlohmann::ordered_json;
+
+// `text` as a JSON string: the library takes only UTF-8, so every byte
+// that starts no character becomes U+FFFD first, as everywhere else.
+Json JsonText(const std::string& text);
+
+// The answer carrying `body`, written compactly.
+ApiResponse JsonAnswer(const Json& body, int status = 200);
+
 // {"ok":false,"error":"<message>"} with that status.
 ApiResponse ErrorResponse(int status, const std::string& message);
-
-// `text` as a JSON string literal, quotes included; bytes that are no
-// UTF-8 become U+FFFD.
-std::string JsonString(const std::string& text);
 
 }  // namespace dtm::live

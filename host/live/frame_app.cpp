@@ -16,6 +16,7 @@
 #include "host/frame/function_list.h"
 #include "host/frame/page_host.h"
 #include "host/frame/page_steps.h"
+#include "host/live/frame_state.h"
 #include "host/live/frame_words.h"
 #include "host/render/html_render.h"
 #include "host/session/listing.h"
@@ -38,11 +39,7 @@ constexpr std::chrono::milliseconds kLineTime{100};
 constexpr std::int32_t kStateOn = 4;
 constexpr std::int32_t kStateHidden = 8;
 
-struct Function {
-  std::int32_t id = 0;
-  std::string text;
-  bool enabled = false;
-};
+using Function = FrameState::Function;
 
 // What a handler found wrong with the request: its status and message.
 struct Refusal {
@@ -76,10 +73,11 @@ long long NumberParam(const ApiRequest& request, const std::string& name) {
   return *number;
 }
 
-ApiResponse Ok(const std::string& fields = "") {
-  ApiResponse response;
-  response.body = "{\"ok\":true" + (fields.empty() ? "" : "," + fields) + "}";
-  return response;
+// {"ok":true} followed by the members of `fields`.
+ApiResponse Ok(const Json& fields = Json::object()) {
+  Json body{{"ok", true}};
+  for (const auto& [name, value] : fields.items()) body[name] = value;
+  return JsonAnswer(body);
 }
 
 // The file as the user is told of it: a name without folder lies in the
@@ -90,11 +88,6 @@ std::filesystem::path Shown(const std::filesystem::path& file) {
   return error ? file : whole.lexically_normal();
 }
 
-std::string JsonList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + JsonString(items[i]);
-  return out + "]";
-}
 
 }  // namespace
 
@@ -247,33 +240,32 @@ struct FrameApp::Impl {
 
   bool Busy() { return !pending.empty() || PageTransferRuns(); }
 
-  // What runs and how far it got, as JSON; "null" when nothing runs.
-  std::string ProgressJson() {
+  // What runs and how far it got; nothing when nothing runs.
+  std::optional<FrameState::Progress> Progress() {
     const auto queued = Context().CommMan().QueuedTransfers();
-    std::string what;
-    std::size_t done = 0, total = 0;
+    FrameState::Progress progress;
     if (!pending.empty()) {
       const Pending& first = pending.front();
-      what = first.download ? "download" : "upload";
+      progress.what = first.download ? "download" : "upload";
       for (const auto& t : queued) {
         if (t.process_id == first.id) {
-          done = t.done;
-          total = t.queued;
+          progress.done = t.done;
+          progress.queued = t.queued;
         }
       }
     } else if (PageTransferRuns()) {
-      what = "page";
+      progress.what = "page";
+      progress.title = page_title;
       for (const auto& t : queued) {
         if (std::find(page_transfers.begin(), page_transfers.end(), t.id) != page_transfers.end()) {
-          done += t.done;
-          total += t.queued;
+          progress.done += t.done;
+          progress.queued += t.queued;
         }
       }
     } else {
-      return "null";
+      return std::nullopt;
     }
-    return "{\"what\":" + JsonString(what) + ",\"title\":" + JsonString(what == "page" ? page_title : "") +
-           ",\"done\":" + std::to_string(done) + ",\"queued\":" + std::to_string(total) + "}";
+    return progress;
   }
 
   // The pages' failures not yet told go to the error stream, as the other
@@ -296,61 +288,41 @@ struct FrameApp::Impl {
     past_failures.insert(past_failures.end(), failures.begin(), failures.end());
   }
 
-  std::string StateJson() {
+  FrameState State() {
     SyncNotices();
-    std::vector<std::int32_t> hidden;
-    const std::vector<Function> functions = Functions(&hidden);
-    std::string out = "{\"version\":" + std::to_string(version) +
-                      ",\"language\":" + (language == 7 ? "\"de\"" : "\"en\"") +
-                      ",\"online\":" + (Online() ? "true" : "false") +
-                      ",\"busy\":" + (Busy() ? "true" : "false") + ",\"functions\":[";
-    for (std::size_t i = 0; i < functions.size(); ++i) {
-      const Function& f = functions[i];
-      out += std::string(i ? "," : "") + "{\"id\":" + std::to_string(f.id) +
-             ",\"text\":" + JsonString(f.text) + ",\"enabled\":" + (f.enabled ? "true" : "false") + "}";
-    }
-    out += "],\"hidden\":[";
-    for (std::size_t i = 0; i < hidden.size(); ++i) out += (i ? "," : "") + std::to_string(hidden[i]);
-    out += "],\"tabs\":[";
-    std::vector<std::string> failures = past_failures;
-    for (std::size_t i = 0; i < tabs.size(); ++i) {
-      const frame::PageHost& host = *tabs[i].host;
-      const std::string title = TitleOf(host, functions);
+    FrameState state;
+    state.version = version;
+    state.german = language == 7;
+    state.online = Online();
+    state.busy = Busy();
+    state.functions = Functions(&state.hidden);
+    state.failures = past_failures;
+    for (const Tab& tab : tabs) {
+      const frame::PageHost& host = *tab.host;
       // A page whose function needs the device, while none is connected.
-      const bool needs_device = !Online() && std::none_of(functions.begin(), functions.end(), [&](const Function& f) {
-                             return f.id == host.FunctionId() && f.enabled;
-                           });
-      out += std::string(i ? "," : "") + "{\"id\":" + JsonString(host.InvokeId()) +
-             ",\"function\":" + std::to_string(host.FunctionId()) + ",\"title\":" + JsonString(title) +
-             ",\"offline\":" + (needs_device ? "true" : "false") + "}";
+      const bool needs_device =
+          !state.online && std::none_of(state.functions.begin(), state.functions.end(), [&](const Function& f) {
+            return f.id == host.FunctionId() && f.enabled;
+          });
+      state.tabs.push_back({host.InvokeId(), host.FunctionId(), TitleOf(host, state.functions), needs_device});
       const std::vector<std::string> own = host.Failures();
-      failures.insert(failures.end(), own.begin(), own.end());
+      state.failures.insert(state.failures.end(), own.begin(), own.end());
     }
-    out += "],\"active\":" + (active.empty() ? std::string("null") : JsonString(active));
-    out += ",\"dialog\":";
+    state.active = active;
     if (const LiveMessages::Dialog* dialog = messages.Open()) {
       // A box the component gave no title carries the DTM's name, as the
       // system's boxes carry their program's; its buttons speak the user's language.
-      const std::string title = dialog->title.empty() ? DtmName() : dialog->title;
-      out += "{\"id\":" + std::to_string(dialog->id) + ",\"text\":" + JsonString(dialog->text) +
-             ",\"title\":" + JsonString(title) + ",\"style\":" + std::to_string(dialog->style) +
-             ",\"buttons\":[";
-      for (std::size_t i = 0; i < dialog->buttons.size(); ++i) {
-        out += std::string(i ? "," : "") + "{\"id\":" + std::to_string(dialog->buttons[i].id) +
-               ",\"label\":" + JsonString(ButtonLabel(dialog->buttons[i].id, language)) + "}";
+      FrameState::Dialog shown{dialog->id, dialog->text, dialog->title.empty() ? DtmName() : dialog->title,
+                               dialog->style, {}, dialog->default_button};
+      for (const LiveMessages::Button& button : dialog->buttons) {
+        shown.buttons.push_back({button.id, ButtonLabel(button.id, language)});
       }
-      out += "],\"default\":" + std::to_string(dialog->default_button) + "}";
-    } else {
-      out += "null";
+      state.dialog = std::move(shown);
     }
-    out += ",\"file\":" + (file ? JsonString(Shown(*file).string()) : std::string("null"));
-    out += ",\"progress\":" + ProgressJson() + ",\"notices\":[";
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      out += std::string(i ? "," : "") + "{\"kind\":" + (entries[i].error ? "\"error\"" : "\"notice\"") +
-             ",\"text\":" + JsonString(entries[i].text) + "}";
-    }
-    out += "],\"failures\":" + JsonList(failures) + "}";
-    return out;
+    if (file) state.file = Shown(*file).string();
+    state.progress = Progress();
+    for (const Entry& entry : entries) state.notices.push_back({entry.error, entry.text});
+    return state;
   }
 
   ApiResponse PageFragment(const ApiRequest& request) {
@@ -370,7 +342,7 @@ struct FrameApp::Impl {
                        *number <= std::numeric_limits<std::int32_t>::max();
     if (!known) throw Refusal{404, "the DTM offers no function " + text};
     OpenPage(static_cast<std::int32_t>(*number));
-    return Ok("\"tab\":" + JsonString(active));
+    return Ok({{"tab", JsonText(active)}});
   }
 
   // Opens the page of function `id` as a new tab, which is shown.
@@ -491,7 +463,7 @@ struct FrameApp::Impl {
     // on the hit's field.
     OpenPage(chosen->function);
     if (Tab* tab = Active()) frame::ShowChosenField(*tab->host, *chosen);
-    return Ok("\"tab\":" + JsonString(active));
+    return Ok({{"tab", JsonText(active)}});
   }
 
   // ---- the frame's actions ----
@@ -590,7 +562,7 @@ struct FrameApp::Impl {
       if (!started) throw Refusal{409, TransferNotStarted(download, language)};
       ++transfers;
       pending.push_back({id, download ? "DownloadFinished" : "UploadFinished", download});
-      return Ok("\"invoke\":" + JsonString(id));
+      return Ok({{"invoke", JsonText(id)}});
     }
     if (action == "save") {
       const auto named = OptionalParam(request, "file");
@@ -604,7 +576,7 @@ struct FrameApp::Impl {
       }
       file = path;
       Told(SavedLine(Shown(path), over_loaded, language));
-      return Ok("\"file\":" + JsonString(path.string()));
+      return Ok({{"file", JsonText(path.string())}});
     }
     if (action == "load") {
       const std::string& name = Param(request, "file");
@@ -621,7 +593,7 @@ struct FrameApp::Impl {
       session.Loop().RunUntilIdle();
       file = name;
       Told(LoadedLine(Shown(name), language));
-      return Ok("\"file\":" + JsonString(name));
+      return Ok({{"file", JsonText(name)}});
     }
     if (action == "language") {
       const std::string& value = Param(request, "value");
@@ -719,11 +691,7 @@ struct FrameApp::Impl {
     }
   }
 
-  ApiResponse StateResponse() {
-    ApiResponse response;
-    response.body = StateJson();
-    return response;
-  }
+  ApiResponse StateResponse() { return JsonAnswer(StateJson(State())); }
 };
 
 FrameApp::FrameApp(const FrameAppSetup& setup) : impl_(std::make_unique<Impl>(setup)) {
@@ -752,7 +720,7 @@ bool FrameApp::Start() {
 ApiResponse FrameApp::Handle(const ApiRequest& request) { return impl_->Handle(request); }
 
 std::string FrameApp::View() {
-  std::string view = impl_->StateJson();
+  std::string view = JsonAnswer(StateJson(impl_->State())).body;
   if (Impl::Tab* shown = impl_->Active()) {
     view += '\n';
     view += render::RenderLiveFragment(impl_->ViewOf(*shown->host));

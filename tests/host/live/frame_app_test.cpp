@@ -31,6 +31,7 @@ namespace {
 
 using live::ApiRequest;
 using live::ApiResponse;
+using live::Json;
 using namespace std::chrono_literals;
 
 class LiveFrame : public ::testing::Test {
@@ -83,7 +84,32 @@ class LiveFrame : public ::testing::Test {
     ASSERT_EQ(answer.status, 200) << path << ": " << answer.body;
     session_->Loop().RunFor(time);
   }
-  std::string State() { return Get("/api/state").body; }
+  // The state and the answers as the browser reads them.
+  Json State() { return Json::parse(Get("/api/state").body); }
+  static Json Body(const ApiResponse& answer) { return Json::parse(answer.body); }
+  static Json Refused(const std::string& error) { return {{"ok", false}, {"error", error}}; }
+  static Json Notice(const std::string& text, bool error = false) {
+    return {{"kind", error ? "error" : "notice"}, {"text", text}};
+  }
+  static Json Function(int id, const std::string& text, bool enabled) {
+    return {{"id", id}, {"text", text}, {"enabled", enabled}};
+  }
+  static Json TabOf(const std::string& id, int function, const std::string& title, bool offline) {
+    return {{"id", id}, {"function", function}, {"title", title}, {"offline", offline}};
+  }
+  // The function of that id in the state's list; null for none.
+  static Json FunctionIn(const Json& state, int id) {
+    for (const Json& function : state["functions"]) {
+      if (function["id"] == id) return function;
+    }
+    return nullptr;
+  }
+  // The last `count` notices of the state, in order.
+  static Json LastNotices(const Json& state, std::size_t count) {
+    const Json& notices = state["notices"];
+    if (notices.size() < count) return notices;
+    return Json(notices.end() - static_cast<std::ptrdiff_t>(count), notices.end());
+  }
   std::string Page(const std::string& tab) { return Get("/api/page", {{"tab", tab}}).body; }
 
   // The text a field shows in the fragment: its input's value or its span.
@@ -147,28 +173,28 @@ class LiveFrame : public ::testing::Test {
 TEST_F(LiveFrame, TheStateListsTheFunctionsWithWhatCanBeOpenedNow) {
   Start();
   EXPECT_TRUE(started_);
-  const std::string state = State();
-  EXPECT_TRUE(state.starts_with("{\"version\":1,\"language\":\"en\",\"online\":true,\"busy\":false,"
-                                "\"functions\":[{\"id\":1,\"text\":\"Identification\",\"enabled\":true},"))
-      << state;
-  for (const char* part : {"{\"id\":7,\"text\":\"Online parameters\",\"enabled\":true}",
-                           "\"hidden\":[11],\"tabs\":[],\"active\":null,\"dialog\":null,\"file\":null,"
-                           "\"progress\":null,\"notices\":[],\"failures\":[]}"}) {
-    EXPECT_NE(state.find(part), std::string::npos) << part << "\n" << state;
-  }
+  const Json state = State();
+  EXPECT_EQ(state["version"], 1);
+  EXPECT_EQ(state["language"], "en");
+  EXPECT_EQ(state["online"], true);
+  EXPECT_EQ(state["busy"], false);
+  EXPECT_EQ(state["functions"][0], Function(1, "Identification", true)) << state;
+  EXPECT_EQ(FunctionIn(state, 7), Function(7, "Online parameters", true));
+  for (const char* empty : {"tabs", "notices", "failures"}) EXPECT_EQ(state[empty], Json::array()) << empty;
+  for (const char* none : {"active", "dialog", "file", "progress"}) EXPECT_EQ(state[none], nullptr) << none;
   // The monitor is hidden from the engineer, and the state says so.
-  EXPECT_EQ(state.find("\"id\":11,"), std::string::npos) << state;
+  EXPECT_EQ(state["hidden"], Json::array({11}));
+  EXPECT_EQ(FunctionIn(state, 11), nullptr);
 }
 
 TEST_F(LiveFrame, OfflineTheOnlineFunctionsCannotBeOpened) {
   Start("", true);
-  const std::string state = State();
-  EXPECT_NE(state.find("\"online\":false"), std::string::npos) << state;
-  EXPECT_NE(state.find("{\"id\":7,\"text\":\"Online parameters\",\"enabled\":false}"), std::string::npos)
-      << state;
+  const Json state = State();
+  EXPECT_EQ(state["online"], false);
+  EXPECT_EQ(FunctionIn(state, 7), Function(7, "Online parameters", false));
   const ApiResponse answer = Post("/api/open", {{"function", "7"}});
   EXPECT_EQ(answer.status, 409);
-  EXPECT_EQ(answer.body, "{\"ok\":false,\"error\":\"Online parameters cannot be opened now\"}");
+  EXPECT_EQ(Body(answer), Refused("Online parameters cannot be opened now"));
   EXPECT_EQ(State(), state);
 }
 
@@ -176,12 +202,10 @@ TEST_F(LiveFrame, AWrittenValueIsWhatTheDeviceHoldsAndShowsWhenReadAgain) {
   Start();
   const ApiResponse opened = Post("/api/open", {{"function", "7"}});
   ASSERT_EQ(opened.status, 200) << opened.body;
-  EXPECT_EQ(opened.body, "{\"ok\":true,\"tab\":\"page-1\"}");
+  EXPECT_EQ(Body(opened), (Json{{"ok", true}, {"tab", "page-1"}}));
   session_->Loop().RunFor(5s);
-  EXPECT_NE(State().find("\"tabs\":[{\"id\":\"page-1\",\"function\":7,\"title\":\"Online parameters\","
-                         "\"offline\":false}],\"active\":\"page-1\""),
-            std::string::npos)
-      << State();
+  EXPECT_EQ(State()["tabs"], Json::array({TabOf("page-1", 7, "Online parameters", false)}));
+  EXPECT_EQ(State()["active"], "page-1");
   EXPECT_EQ(FieldValue(Page("page-1"), "ctlParameter(13)"), "1.2");
 
   Do("/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(13)"}, {"kind", "set"}, {"value", "2.5"}});
@@ -196,7 +220,7 @@ TEST_F(LiveFrame, AWrittenValueIsWhatTheDeviceHoldsAndShowsWhenReadAgain) {
   }());
   Do("/api/event", {{"tab", "page-1"}, {"control", "cmdReadDynPars"}, {"kind", "click"}});
   EXPECT_EQ(FieldValue(Page("page-1"), "ctlParameter(13)"), "3.5");
-  EXPECT_NE(State().find("\"failures\":[]"), std::string::npos) << State();
+  EXPECT_EQ(State()["failures"], Json::array());
 }
 
 TEST_F(LiveFrame, TheMeasuredValuesMoveFromCycleToCycle) {
@@ -218,15 +242,16 @@ TEST_F(LiveFrame, AQuestionWaitsForTheUsersAnswerAndNothingElseGoesThrough) {
   Start();
   session_->Device()->RecordReceived();
   Do("/api/open", {{"function", "9"}});
-  const std::string question = "Execute the command \\\"Perform cold start\\\" now?";
-  std::string before;
+  Json before;
   script_.push_back([&] {
     before = State();
-    EXPECT_NE(before.find("\"dialog\":{\"id\":1,\"text\":\"" + question +
-                          "\",\"title\":\"VD4625FDT\",\"style\":292,\"buttons\":[{\"id\":6,\"label\":\"Yes\"},"
-                          "{\"id\":7,\"label\":\"No\"}],\"default\":7}"),
-              std::string::npos)
-        << before;
+    EXPECT_EQ(before["dialog"],
+              (Json{{"id", 1},
+                    {"text", "Execute the command \"Perform cold start\" now?"},
+                    {"title", "VD4625FDT"},
+                    {"style", 292},
+                    {"buttons", Json::array({Json{{"id", 6}, {"label", "Yes"}}, Json{{"id", 7}, {"label", "No"}}})},
+                    {"default", 7}}));
     const std::string page = Page("page-1");
     struct Refused {
       const char* path;
@@ -252,16 +277,17 @@ TEST_F(LiveFrame, AQuestionWaitsForTheUsersAnswerAndNothingElseGoesThrough) {
   });
   script_.push_back([&] {
     // The component went on with Yes: the device restarts.
-    EXPECT_NE(State().find("\"dialog\":{\"id\":2,\"text\":\"The device restarts. Its values are read "
-                           "again afterwards.\",\"title\":\"VD4625FDT\",\"style\":64,\"buttons\":[{\"id\":1,"
-                           "\"label\":\"OK\"}],\"default\":1}"),
-              std::string::npos)
-        << State();
+    EXPECT_EQ(State()["dialog"], (Json{{"id", 2},
+                                       {"text", "The device restarts. Its values are read again afterwards."},
+                                       {"title", "VD4625FDT"},
+                                       {"style", 64},
+                                       {"buttons", Json::array({Json{{"id", 1}, {"label", "OK"}}})},
+                                       {"default", 1}}));
     EXPECT_EQ(Post("/api/answer", {{"dialog", "2"}, {"button", "1"}}).status, 200);
   });
   Do("/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(5)"}, {"kind", "click"}}, 5s);
   EXPECT_TRUE(script_.empty());
-  EXPECT_NE(State().find("\"dialog\":null"), std::string::npos);
+  EXPECT_EQ(State()["dialog"], nullptr);
   const auto& received = session_->Device()->Received();
   EXPECT_TRUE(std::any_of(received.begin(), received.end(), [](const runtime::HartRequest& r) {
     return r.command == 132 && r.data == std::vector<std::uint8_t>{254};
@@ -295,7 +321,7 @@ TEST_F(LiveFrame, AQuestionAnsweredNoSendsNothing) {
 TEST_F(LiveFrame, MalformedAndUnknownRequestsAreRefusedAndChangeNothing) {
   Start();
   Do("/api/open", {{"function", "7"}});
-  const std::string state = State();
+  const Json state = State();
   const std::string page = Page("page-1");
   struct Case {
     const char* method;
@@ -338,7 +364,9 @@ TEST_F(LiveFrame, MalformedAndUnknownRequestsAreRefusedAndChangeNothing) {
     SCOPED_TRACE(std::string(c.method) + " " + c.path);
     const ApiResponse answer = app_->Handle({c.method, c.path, c.params});
     EXPECT_EQ(answer.status, c.status) << answer.body;
-    EXPECT_TRUE(answer.body.starts_with("{\"ok\":false,\"error\":\"")) << answer.body;
+    const Json body = Body(answer);
+    EXPECT_EQ(body["ok"], false) << answer.body;
+    EXPECT_TRUE(body["error"].is_string()) << answer.body;
     EXPECT_EQ(State(), state);
     EXPECT_EQ(Page("page-1"), page);
   }
@@ -352,15 +380,14 @@ TEST_F(LiveFrame, ClosingATabReleasesItsPage) {
   Do("/api/close", {{"tab", "page-1"}});
   EXPECT_EQ(session_->Context().GUIMan().GetGUIObject("page-1"), nullptr);
   EXPECT_NE(session_->Context().GUIMan().GetGUIObject("page-2"), nullptr);
-  EXPECT_NE(State().find("\"tabs\":[{\"id\":\"page-2\",\"function\":1,\"title\":\"Identification\","
-                         "\"offline\":false}],\"active\":\"page-2\""),
-            std::string::npos)
-      << State();
+  EXPECT_EQ(State()["tabs"], Json::array({TabOf("page-2", 1, "Identification", false)}));
+  EXPECT_EQ(State()["active"], "page-2");
   EXPECT_EQ(Get("/api/page", {{"tab", "page-1"}}).status, 404);
   // The shown tab closed: none is shown.
   Do("/api/close", {{"tab", "page-2"}});
   EXPECT_FALSE(session_->Context().GUIMan().HasGUIs());
-  EXPECT_NE(State().find("\"tabs\":[],\"active\":null"), std::string::npos) << State();
+  EXPECT_EQ(State()["tabs"], Json::array());
+  EXPECT_EQ(State()["active"], nullptr);
 }
 
 TEST_F(LiveFrame, TheShutdownReleasesEveryPageAndThenTheDtmWhichAsksForTheSave) {
@@ -370,7 +397,8 @@ TEST_F(LiveFrame, TheShutdownReleasesEveryPageAndThenTheDtmWhichAsksForTheSave) 
   Do("/api/open", {{"function", "4"}});
   EXPECT_TRUE(app_->Shutdown());
   EXPECT_FALSE(session_->Context().GUIMan().HasGUIs());
-  EXPECT_NE(State().find("\"tabs\":[],\"active\":null"), std::string::npos) << State();
+  EXPECT_EQ(State()["tabs"], Json::array());
+  EXPECT_EQ(State()["active"], nullptr);
   EXPECT_EQ(err_.str(), "vd4625 frame: data set saved to " + file.string() + "\n" +
                             "[frame] CommunicationReleased(VD4625)\n"
                             "[frame] SaveRequest(VD4625)\n"
@@ -398,31 +426,24 @@ TEST_F(LiveFrame, ASaveAskedForWithNoFileIsTold) {
 TEST_F(LiveFrame, AnUploadShowsHowFarItGotAndEndsWithItsSummary) {
   Start();
   const ApiResponse answer = Post("/api/frame", {{"action", "upload"}});
-  EXPECT_EQ(answer.body, "{\"ok\":true,\"invoke\":\"upload-1\"}");
-  EXPECT_NE(State().find("\"busy\":true"), std::string::npos) << State();
-  EXPECT_NE(State().find("\"progress\":{\"what\":\"upload\",\"title\":\"\",\"done\":0,\"queued\":37}"),
-            std::string::npos)
-      << State();
+  EXPECT_EQ(Body(answer), (Json{{"ok", true}, {"invoke", "upload-1"}}));
+  EXPECT_EQ(State()["busy"], true);
+  EXPECT_EQ(State()["progress"], (Json{{"what", "upload"}, {"title", ""}, {"done", 0}, {"queued", 37}}));
   session_->Loop().RunFor(1050ms);
-  EXPECT_NE(State().find("\"progress\":{\"what\":\"upload\",\"title\":\"\",\"done\":10,\"queued\":37}"),
-            std::string::npos)
-      << State();
+  EXPECT_EQ(State()["progress"], (Json{{"what", "upload"}, {"title", ""}, {"done", 10}, {"queued", 37}}));
   session_->Loop().RunFor(60s);
-  EXPECT_NE(State().find("\"busy\":false"), std::string::npos) << State();
-  EXPECT_NE(State().find("\"progress\":null,\"notices\":[{\"kind\":\"notice\",\"text\":\"Upload finished: "
-                         "37 transactions, 142 values read, 0 refused, 0 not answered\"}]"),
-            std::string::npos)
-      << State();
+  EXPECT_EQ(State()["busy"], false);
+  EXPECT_EQ(State()["progress"], nullptr);
   // The FDT notice itself stays in the frame's log.
-  EXPECT_EQ(State().find("UploadFinished"), std::string::npos);
+  EXPECT_EQ(State()["notices"], Json::array({Notice(
+                                    "Upload finished: 37 transactions, 142 values read, 0 refused, 0 not answered")}));
 
   Do("/api/frame", {{"action", "language"}, {"value", "de"}});
   Do("/api/frame", {{"action", "upload"}}, 60s);
-  EXPECT_NE(State().find("{\"kind\":\"notice\",\"text\":\"Sprache: Deutsch\"},{\"kind\":\"notice\",\"text\":"
-                         "\"Lesen aus dem Gerät beendet: 37 Transaktionen, 142 Werte gelesen, 0 abgelehnt, "
-                         "0 keine Antwort\"}]"),
-            std::string::npos)
-      << State();
+  EXPECT_EQ(LastNotices(State(), 2),
+            Json::array({Notice("Sprache: Deutsch"),
+                         Notice("Lesen aus dem Gerät beendet: 37 Transaktionen, 142 Werte gelesen, 0 abgelehnt, "
+                                "0 keine Antwort")}));
 }
 
 // A device that is write-protected refuses the download: one box tells
@@ -434,8 +455,8 @@ TEST_F(LiveFrame, ADownloadTheWriteProtectionRefusesSaysSo) {
     const char* line;
   };
   const Case cases[] = {
-      {9, "{\"kind\":\"error\",\"text\":\"Download refused: the device is write-protected\"}"},
-      {7, "{\"kind\":\"error\",\"text\":\"Schreiben in das Gerät abgelehnt: das Gerät ist schreibgeschützt\"}"},
+      {9, "Download refused: the device is write-protected"},
+      {7, "Schreiben in das Gerät abgelehnt: das Gerät ist schreibgeschützt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -447,10 +468,11 @@ TEST_F(LiveFrame, ADownloadTheWriteProtectionRefusesSaysSo) {
     AnswerEveryBox();
     Do("/api/frame", {{"action", "download"}}, 60s);
     script_.clear();
-    const std::string state = State();
-    EXPECT_NE(state.find("\"busy\":false"), std::string::npos) << state;
-    EXPECT_NE(state.find("\"progress\":null"), std::string::npos) << state;
-    EXPECT_TRUE(state.ends_with(std::string(c.line) + "],\"failures\":[]}")) << state;
+    const Json state = State();
+    EXPECT_EQ(state["busy"], false);
+    EXPECT_EQ(state["progress"], nullptr);
+    EXPECT_EQ(LastNotices(state, 1), Json::array({Notice(c.line, true)}));
+    EXPECT_EQ(state["failures"], Json::array());
     EXPECT_EQ(boxes_answered_, 1);
   }
 }
@@ -463,13 +485,8 @@ TEST_F(LiveFrame, OfflineUploadAndDownloadAreRefusedAndOnlinePagesShowIt) {
   Do("/api/open", {{"function", "7"}});
   Do("/api/open", {{"function", "2"}});
   Do("/api/frame", {{"action", "disconnect"}});
-  const std::string state = State();
-  EXPECT_NE(state.find("{\"id\":\"page-1\",\"function\":7,\"title\":\"Online parameters\",\"offline\":true}"),
-            std::string::npos)
-      << state;
-  EXPECT_NE(state.find("{\"id\":\"page-2\",\"function\":2,\"title\":\"Offline parameters\",\"offline\":false}"),
-            std::string::npos)
-      << state;
+  EXPECT_EQ(State()["tabs"], Json::array({TabOf("page-1", 7, "Online parameters", true),
+                                          TabOf("page-2", 2, "Offline parameters", false)}));
   struct Case {
     const char* language;
     const char* action;
@@ -484,10 +501,10 @@ TEST_F(LiveFrame, OfflineUploadAndDownloadAreRefusedAndOnlinePagesShowIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + c.action);
     Do("/api/frame", {{"action", "language"}, {"value", c.language}});
-    const std::string before = State();
+    const Json before = State();
     const ApiResponse answer = Post("/api/frame", {{"action", c.action}});
     EXPECT_EQ(answer.status, 409);
-    EXPECT_EQ(answer.body, "{\"ok\":false,\"error\":\"" + std::string(c.line) + "\"}");
+    EXPECT_EQ(Body(answer), Refused(c.line));
     EXPECT_EQ(State(), before);
   }
   EXPECT_EQ(err_.str().find("[box"), std::string::npos) << err_.str();
@@ -499,33 +516,33 @@ TEST_F(LiveFrame, ABoxSpeaksTheUsersLanguage) {
   Start();
   Do("/api/frame", {{"action", "language"}, {"value", "de"}});
   Do("/api/open", {{"function", "9"}});
-  std::string asked;
+  Json asked;
   script_.push_back([&] {
     asked = State();
     Post("/api/answer", {{"dialog", "1"}, {"button", "7"}});
   });
   Do("/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(5)"}, {"kind", "click"}});
-  EXPECT_NE(asked.find("\"title\":\"VD4625FDT\",\"style\":292,\"buttons\":[{\"id\":6,\"label\":\"Ja\"},"
-                       "{\"id\":7,\"label\":\"Nein\"}]"),
-            std::string::npos)
-      << asked;
+  EXPECT_EQ(asked["dialog"]["title"], "VD4625FDT");
+  EXPECT_EQ(asked["dialog"]["style"], 292);
+  EXPECT_EQ(asked["dialog"]["buttons"],
+            Json::array({Json{{"id", 6}, {"label", "Ja"}}, Json{{"id", 7}, {"label", "Nein"}}}));
 }
 
 TEST_F(LiveFrame, ThePagesTransferOnTheUsersRequestIsTheFramesProgress) {
   Start();
   ASSERT_EQ(Post("/api/open", {{"function", "7"}}).status, 200);
-  EXPECT_NE(State().find("\"busy\":true"), std::string::npos) << State();
-  EXPECT_NE(State().find("\"progress\":{\"what\":\"page\",\"title\":\"Online parameters\",\"done\":0,"
-                         "\"queued\":"),
-            std::string::npos)
-      << State();
+  EXPECT_EQ(State()["busy"], true);
+  const Json progress = State()["progress"];
+  EXPECT_EQ(progress["what"], "page");
+  EXPECT_EQ(progress["title"], "Online parameters");
+  EXPECT_EQ(progress["done"], 0);
   session_->Loop().RunFor(10s);
-  EXPECT_NE(State().find("\"busy\":false"), std::string::npos) << State();
-  EXPECT_NE(State().find("\"progress\":null"), std::string::npos) << State();
+  EXPECT_EQ(State()["busy"], false);
+  EXPECT_EQ(State()["progress"], nullptr);
   ASSERT_EQ(Post("/api/event", {{"tab", "page-1"}, {"control", "cmdReadDynPars"}, {"kind", "click"}}).status, 200);
-  EXPECT_NE(State().find("\"busy\":true"), std::string::npos) << State();
+  EXPECT_EQ(State()["busy"], true);
   session_->Loop().RunFor(10s);
-  EXPECT_NE(State().find("\"busy\":false"), std::string::npos) << State();
+  EXPECT_EQ(State()["busy"], false);
 }
 
 // A measured-value page that goes on reading by itself keeps the frame
@@ -535,7 +552,7 @@ TEST_F(LiveFrame, APagesOwnCycleLeavesTheFrameFree) {
   Do("/api/open", {{"function", "4"}}, 5s);
   for (int i = 0; i < 5; ++i) {
     session_->Loop().RunFor(300ms);
-    EXPECT_NE(State().find("\"busy\":false"), std::string::npos) << State();
+    EXPECT_EQ(State()["busy"], false);
   }
 }
 
@@ -543,10 +560,9 @@ TEST_F(LiveFrame, TheLanguageReachesTheDtmAndThePages) {
   Start();
   Do("/api/open", {{"function", "7"}});
   Do("/api/frame", {{"action", "language"}, {"value", "de"}});
-  const std::string state = State();
-  EXPECT_NE(state.find("\"language\":\"de\""), std::string::npos) << state;
-  EXPECT_NE(state.find("{\"id\":1,\"text\":\"Identifikation\",\"enabled\":true}"), std::string::npos)
-      << state;
+  const Json state = State();
+  EXPECT_EQ(state["language"], "de");
+  EXPECT_EQ(FunctionIn(state, 1), Function(1, "Identifikation", true));
 }
 
 // The save's line names the file written, whole, and says when it is the
@@ -554,7 +570,7 @@ TEST_F(LiveFrame, TheLanguageReachesTheDtmAndThePages) {
 TEST_F(LiveFrame, TheSaveNamesTheFileItWrote) {
   const std::filesystem::path loaded = folder_.Path() / "loaded.xml";
   Start("", false, loaded);
-  EXPECT_NE(State().find("\"file\":\"" + loaded.string() + "\""), std::string::npos) << State();
+  EXPECT_EQ(State()["file"], loaded.string());
   const std::filesystem::path other = folder_.Path() / "other.xml";
   const std::filesystem::path missing = folder_.Path() / "no such folder" / "set.xml";
   struct Case {
@@ -584,15 +600,13 @@ TEST_F(LiveFrame, TheSaveNamesTheFileItWrote) {
     Do("/api/frame", {{"action", "language"}, {"value", c.language}});
     std::map<std::string, std::string> params{{"action", "save"}};
     if (!c.file.empty()) params["file"] = c.file;
-    const std::string before = State();
+    const Json before = State();
     const ApiResponse answer = Post("/api/frame", params);
     EXPECT_EQ(answer.status, c.status) << answer.body;
     if (c.status == 200) {
-      EXPECT_NE(State().find("{\"kind\":\"notice\",\"text\":" + live::JsonString(c.line) + "}]"),
-                std::string::npos)
-          << State();
+      EXPECT_EQ(LastNotices(State(), 1), Json::array({Notice(c.line)}));
     } else {
-      EXPECT_EQ(answer.body, "{\"ok\":false,\"error\":" + live::JsonString(c.line) + "}");
+      EXPECT_EQ(Body(answer), Refused(c.line));
       EXPECT_EQ(State(), before);
     }
   }
@@ -602,8 +616,7 @@ TEST_F(LiveFrame, ASaveWithNoFileNamedAndNoneLoadedSaysSo) {
   Start();
   const ApiResponse answer = Post("/api/frame", {{"action", "save"}});
   EXPECT_EQ(answer.status, 400);
-  EXPECT_EQ(answer.body,
-            "{\"ok\":false,\"error\":\"Data set not saved: no file was named, and none was loaded\"}");
+  EXPECT_EQ(Body(answer), Refused("Data set not saved: no file was named, and none was loaded"));
 }
 
 // A name without folder is told with the folder it was written to.
@@ -612,12 +625,12 @@ TEST_F(LiveFrame, ASavedBareNameIsToldWithItsFolder) {
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(folder_.Path());
   const ApiResponse answer = Post("/api/frame", {{"action", "save"}, {"file", "bare.xml"}});
-  const std::string state = State();
+  const Json state = State();
   std::filesystem::current_path(here);
   EXPECT_EQ(answer.status, 200) << answer.body;
   const std::string whole = (folder_.Path() / "bare.xml").string();
-  EXPECT_NE(state.find("\"text\":\"Data set saved to " + whole + "\"}]"), std::string::npos) << state;
-  EXPECT_NE(state.find("\"file\":\"" + whole + "\""), std::string::npos) << state;
+  EXPECT_EQ(LastNotices(state, 1), Json::array({Notice("Data set saved to " + whole)}));
+  EXPECT_EQ(state["file"], whole);
 }
 
 TEST_F(LiveFrame, TheLoadTellsTheFileOrWhyNot) {
@@ -627,18 +640,15 @@ TEST_F(LiveFrame, TheLoadTellsTheFileOrWhyNot) {
   Do("/api/frame", {{"action", "save"}, {"file", saved}});
   Do("/api/open", {{"function", "7"}});
   const ApiResponse open = Post("/api/frame", {{"action", "load"}, {"file", saved}});
-  EXPECT_EQ(open.body, "{\"ok\":false,\"error\":\"Data set not loaded: close every page first\"}");
+  EXPECT_EQ(Body(open), Refused("Data set not loaded: close every page first"));
   Do("/api/close", {{"tab", "page-1"}});
   Do("/api/frame", {{"action", "language"}, {"value", "de"}});
   const ApiResponse gone = Post("/api/frame", {{"action", "load"}, {"file", missing}});
   EXPECT_EQ(gone.status, 409);
   // In the frame's own words; the system's text would be English.
-  EXPECT_EQ(gone.body, "{\"ok\":false,\"error\":\"Datensatz nicht geladen: die Datei " + missing +
-                           " existiert nicht\"}");
+  EXPECT_EQ(Body(gone), Refused("Datensatz nicht geladen: die Datei " + missing + " existiert nicht"));
   Do("/api/frame", {{"action", "load"}, {"file", saved}});
-  EXPECT_NE(State().find("{\"kind\":\"notice\",\"text\":\"Datensatz geladen aus " + saved + "\"}]"),
-            std::string::npos)
-      << State();
+  EXPECT_EQ(LastNotices(State(), 1), Json::array({Notice("Datensatz geladen aus " + saved)}));
 }
 
 // ---- what the frame saves after edits comes back the same ----------------------------------
@@ -788,13 +798,13 @@ TEST_F(LiveFrame, TheTabShownHasTheFocusAndTheOneLeftLosesIt) {
   EXPECT_EQ(pages.FocusedGUI(), "page-2");
   Do("/api/select", {{"tab", "page-1"}});
   EXPECT_EQ(pages.FocusedGUI(), "page-1");
-  EXPECT_NE(State().find("\"active\":\"page-1\""), std::string::npos) << State();
+  EXPECT_EQ(State()["active"], "page-1");
   // The tab after the one closed is shown next.
   Do("/api/open", {{"function", "14"}});
   Do("/api/select", {{"tab", "page-1"}});
   Do("/api/close", {{"tab", "page-1"}});
   EXPECT_EQ(pages.FocusedGUI(), "page-2");
-  EXPECT_NE(State().find("\"active\":\"page-2\""), std::string::npos) << State();
+  EXPECT_EQ(State()["active"], "page-2");
 }
 
 TEST_F(LiveFrame, APagesOwnTabStripShowsTheTabPicked) {
@@ -808,7 +818,7 @@ TEST_F(LiveFrame, APagesOwnTabStripShowsTheTabPicked) {
             std::string::npos)
       << page;
   // A tab the strip lacks is refused and changes nothing.
-  const std::string state = State();
+  const Json state = State();
   const ApiResponse beyond =
       Post("/api/event", {{"tab", "page-1"}, {"control", "TabStrip"}, {"kind", "tab"}, {"index", "4"}});
   EXPECT_EQ(beyond.status, 409);
@@ -821,23 +831,19 @@ TEST_F(LiveFrame, AFrameOfflineConnectsTheDeviceAndLetsItGoAgain) {
   EXPECT_EQ(session_->Device(), nullptr);
   Do("/api/frame", {{"action", "connect"}});
   EXPECT_NE(session_->Device(), nullptr);
-  std::string state = State();
-  EXPECT_NE(state.find("\"online\":true"), std::string::npos) << state;
-  EXPECT_NE(state.find("{\"id\":7,\"text\":\"Online parameters\",\"enabled\":true}"), std::string::npos)
-      << state;
+  Json state = State();
+  EXPECT_EQ(state["online"], true);
+  EXPECT_EQ(FunctionIn(state, 7), Function(7, "Online parameters", true));
   Do("/api/open", {{"function", "7"}});
   EXPECT_EQ(FieldValue(Page("page-1"), "ctlParameter(13)"), "1.2");
   Do("/api/close", {{"tab", "page-1"}});
   Do("/api/frame", {{"action", "disconnect"}});
   state = State();
-  EXPECT_NE(state.find("\"online\":false"), std::string::npos) << state;
-  EXPECT_NE(state.find("\"notices\":[{\"kind\":\"notice\",\"text\":\"Device connected\"},"
-                       "{\"kind\":\"notice\",\"text\":\"Device disconnected\"}]"),
-            std::string::npos)
-      << state;
+  EXPECT_EQ(state["online"], false);
+  EXPECT_EQ(state["notices"], Json::array({Notice("Device connected"), Notice("Device disconnected")}));
   const ApiResponse again = Post("/api/frame", {{"action", "disconnect"}});
   EXPECT_EQ(again.status, 409);
-  EXPECT_EQ(again.body, "{\"ok\":false,\"error\":\"Device not disconnected: no device is connected\"}");
+  EXPECT_EQ(Body(again), Refused("Device not disconnected: no device is connected"));
 }
 
 // Off the line and on again is the same device: what was written to it
@@ -859,27 +865,25 @@ TEST_F(LiveFrame, OnTheLineAgainTheDeviceStillHoldsWhatWasWritten) {
 TEST_F(LiveFrame, ADownloadsEndIsANoticeOfItsOwn) {
   Start();
   const ApiResponse first = Post("/api/frame", {{"action", "download"}});
-  EXPECT_EQ(first.body, "{\"ok\":true,\"invoke\":\"download-1\"}");
+  EXPECT_EQ(Body(first), (Json{{"ok", true}, {"invoke", "download-1"}}));
   session_->Loop().RunFor(60s);
   const ApiResponse second = Post("/api/frame", {{"action", "upload"}});
-  EXPECT_EQ(second.body, "{\"ok\":true,\"invoke\":\"upload-2\"}");
+  EXPECT_EQ(Body(second), (Json{{"ok", true}, {"invoke", "upload-2"}}));
   session_->Loop().RunFor(60s);
-  EXPECT_NE(State().find("\"busy\":false,"), std::string::npos) << State();
-  EXPECT_NE(State().find("\"notices\":[{\"kind\":\"notice\",\"text\":\"Download finished: 65 transactions, "
-                         "90 values written, 0 refused, 0 not answered\"},{\"kind\":\"notice\",\"text\":"
-                         "\"Upload finished: 37 transactions, 142 values read, 0 refused, 0 not answered\"}]"),
-            std::string::npos)
-      << State();
+  EXPECT_EQ(State()["busy"], false);
+  EXPECT_EQ(State()["notices"],
+            Json::array({Notice("Download finished: 65 transactions, 90 values written, 0 refused, 0 not answered"),
+                         Notice("Upload finished: 37 transactions, 142 values read, 0 refused, 0 not answered")}));
 }
 
 TEST_F(LiveFrame, AProfileThatCannotBeReadLeavesTheFrameOfflineToConnectLater) {
   Start("<Tag>lower case</Tag>");
   EXPECT_FALSE(started_);
   EXPECT_TRUE(err_.str().starts_with("vd4625 frame: device profile ")) << err_.str();
-  EXPECT_NE(State().find("\"online\":false"), std::string::npos) << State();
+  EXPECT_EQ(State()["online"], false);
   const ApiResponse again = Post("/api/frame", {{"action", "connect"}});
   EXPECT_EQ(again.status, 409);
-  EXPECT_TRUE(again.body.starts_with("{\"ok\":false,\"error\":\"Device not connected: device profile "))
+  EXPECT_TRUE(Body(again)["error"].get<std::string>().starts_with("Device not connected: device profile "))
       << again.body;
 }
 
@@ -931,7 +935,7 @@ TEST_F(LiveFrame, ALockedFieldIsReadOnlyAndRefusesAnEdit) {
   const ApiResponse refused = Post(
       "/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(47)"}, {"kind", "set"}, {"value", "5"}});
   EXPECT_EQ(refused.status, 409);
-  EXPECT_EQ(refused.body, "{\"ok\":false,\"error\":\"ctlParameter(47) is locked\"}");
+  EXPECT_EQ(Body(refused), Refused("ctlParameter(47) is locked"));
   EXPECT_EQ(FieldValue(Page("page-1"), "ctlParameter(47)"), "0");
 }
 
@@ -954,7 +958,7 @@ TEST_F(LiveFrame, SetOnAControlWithoutTextIsRefused) {
     const ApiResponse refused =
         Post("/api/event", {{"tab", tab}, {"control", c.control}, {"kind", "set"}, {"value", "5"}});
     EXPECT_EQ(refused.status, 409);
-    EXPECT_EQ(refused.body, std::string("{\"ok\":false,\"error\":\"") + c.control + " takes no text: click it\"}");
+    EXPECT_EQ(Body(refused), Refused(std::string(c.control) + " takes no text: click it"));
     EXPECT_EQ(Page(tab), page);
   }
 }
@@ -1007,14 +1011,14 @@ TEST_F(LiveFrame, ASearchHitOpensItsPageOnTheField) {
   const ApiResponse none = Post("/api/event", {{"tab", "page-1"}, {"control", "ctlDTMSearch"},
                                                {"kind", "choose"}, {"index", "3"}});
   EXPECT_EQ(none.status, 404);
-  EXPECT_EQ(none.body, "{\"ok\":false,\"error\":\"the search has no hit 3\"}");
+  EXPECT_EQ(Body(none), Refused("the search has no hit 3"));
 
   const ApiResponse chosen = Post("/api/event", {{"tab", "page-1"}, {"control", "ctlDTMSearch"},
                                                  {"kind", "choose"}, {"index", "1"}});
   EXPECT_EQ(chosen.status, 200);
-  EXPECT_EQ(chosen.body, "{\"ok\":true,\"tab\":\"page-2\"}");
+  EXPECT_EQ(Body(chosen), (Json{{"ok", true}, {"tab", "page-2"}}));
   session_->Loop().RunFor(3s);
-  EXPECT_NE(State().find("\"active\":\"page-2\""), std::string::npos);
+  EXPECT_EQ(State()["active"], "page-2");
   const std::string opened = Page("page-2");
   EXPECT_NE(opened.find("<span class=\"tab selected\" data-tab=\"3\">Ident. actuator / valve</span>"),
             std::string::npos)
@@ -1031,7 +1035,8 @@ TEST_F(LiveFrame, ReadsLeaveTheViewAsItIsAndChangesMoveItOnce) {
   Start("<Motion wLow=\"4.0\" wHigh=\"20.0\" period=\"60s\" lag=\"2s\"/>");
   Do("/api/open", {{"function", "7"}}, 5s);
   const std::string before = app_->View();
-  EXPECT_NE(before.find("\"active\":\"page-1\""), std::string::npos) << before;
+  // The state first, then the shown tab's page.
+  EXPECT_EQ(Json::parse(before.substr(0, before.find('\n')))["active"], "page-1") << before;
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Get("/api/state").status, 200);
     EXPECT_EQ(Get("/api/page", {{"tab", "page-1"}}).status, 200);

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/live/api.h"
 #include "host/session/exit_status.h"
 #include "tests/host/cli/cli_driver.h"
 
@@ -184,7 +185,7 @@ TEST_P(FrameStops, OnTheSignalAfterServingItsAddress) {
   const auto state = client.Get("/api/state?token=" + address.token);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->status, 200) << state->body;
-  EXPECT_NE(state->body.find("\"online\":true"), std::string::npos) << state->body;
+  EXPECT_EQ(live::Json::parse(state->body)["online"], true) << state->body;
 
   program.Signal(GetParam());
   EXPECT_EQ(program.Wait(), host::exit_status::kOk) << program.Err();
@@ -344,15 +345,15 @@ TEST(FrameProgram, SignalWhileAQuestionWaitsCancelsIt) {
 
   const auto opened = client.Post("/api/open", token, "function=8", "application/x-www-form-urlencoded");
   ASSERT_TRUE(opened);
-  std::smatch tab;
-  ASSERT_TRUE(std::regex_search(opened->body, tab, std::regex("\"tab\":\"([^\"]+)\""))) << opened->body;
-  const std::string page = "/api/page?tab=" + tab[1].str();
+  const std::string tab = live::Json::parse(opened->body).value("tab", "");
+  ASSERT_NE(tab, "") << opened->body;
+  const std::string page = "/api/page?tab=" + tab;
   // The page reads the device first; its button is enabled then. Each look
   // goes through the DTM's thread, which keeps running meanwhile.
   ASSERT_TRUE(Eventually(client, page, token, [](const std::string& body) {
     return body.find("data-name=\"cmdInitialization\" title=") != std::string::npos;
   }));
-  const std::string click_body = "tab=" + tab[1].str() + "&control=cmdInitialization&kind=click";
+  const std::string click_body = "tab=" + tab + "&control=cmdInitialization&kind=click";
   auto click = std::async(std::launch::async, [&] {
     httplib::Client clicker("127.0.0.1", address.port);
     clicker.set_read_timeout(kLost);
@@ -360,7 +361,7 @@ TEST(FrameProgram, SignalWhileAQuestionWaitsCancelsIt) {
     return clicked ? clicked->status : -1;
   });
   ASSERT_TRUE(Eventually(client, "/api/state", token, [](const std::string& body) {
-    return body.find("\"dialog\":null") == std::string::npos;
+    return !live::Json::parse(body)["dialog"].is_null();
   }));
   EXPECT_EQ(click.wait_for(0s), std::future_status::timeout);
 
@@ -389,7 +390,7 @@ TEST(FrameProgram, RefusedStartKeepsServingAndEndsWithAnError) {
   const auto state = client.Get("/api/state", {{"X-Frame-Token", address.token}});
   ASSERT_TRUE(state);
   EXPECT_EQ(state->status, 200);
-  EXPECT_NE(state->body.find("\"online\":false"), std::string::npos) << state->body;
+  EXPECT_EQ(live::Json::parse(state->body)["online"], false) << state->body;
 
   program.Signal(SIGINT);
   EXPECT_EQ(program.Wait(), host::exit_status::kError) << program.Err();
