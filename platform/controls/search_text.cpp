@@ -3,58 +3,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/com/utf8.h"
+
 namespace dtm::controls {
 namespace {
-
-// The code point at `at` and its length in bytes; nullopt for a byte that
-// starts no well-formed sequence.
-std::optional<std::pair<char32_t, std::size_t>> Decode(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = 0;
-  char32_t point = 0;
-  if (lead < 0x80) return std::pair{static_cast<char32_t>(lead), std::size_t{1}};
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    point = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    point = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    point = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (at + length > text.size()) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
-    point = (point << 6) | (byte(at + i) & 0x3F);
-  }
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return std::pair{point, length};
-}
-
-void Encode(char32_t point, std::string& out) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (point >> 18));
-    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
 
 // The lower case of the capitals of the Latin, Greek and Cyrillic letters
 // the device's and the pages' texts can hold; any other code point as it is.
@@ -92,19 +44,19 @@ std::string FoldForSearch(std::string_view text) {
   const std::string shown = WithoutAccelerator(text);
   std::string out;
   out.reserve(shown.size());
-  for (std::size_t at = 0; at < shown.size();) {
-    const auto decoded = Decode(shown, at);
-    if (!decoded) {
-      out += shown[at++];
+  for (std::string_view rest = shown; !rest.empty();) {
+    const std::optional<com::Utf8Sequence> sequence = com::FirstUtf8Sequence(rest);
+    if (!sequence) {
+      out += rest.front();
+      rest.remove_prefix(1);
       continue;
     }
-    const auto [point, length] = *decoded;
-    at += length;
-    if (point == 0xDF || point == 0x1E9E) {  // ß, ẞ
+    rest.remove_prefix(sequence->length);
+    if (sequence->code_point == 0xDF || sequence->code_point == 0x1E9E) {  // ß, ẞ
       out += "ss";
       continue;
     }
-    Encode(Lower(point), out);
+    com::AppendUtf8(out, Lower(sequence->code_point));
   }
   return out;
 }
