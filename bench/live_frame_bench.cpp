@@ -38,11 +38,11 @@
 #include <thread>
 #include <vector>
 
-#include "host/session/session.h"
 #include "host/live/frame_app.h"
 #include "host/live/live_loop.h"
 #include "host/live/live_messages.h"
 #include "host/live/server.h"
+#include "host/session/session.h"
 #include "platform/controls/trend.h"
 #include "platform/forms/state.h"
 #include "platform/loop/clock.h"

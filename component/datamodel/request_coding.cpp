@@ -17,12 +17,7 @@
 namespace dtm {
 namespace {
 
-using hart_coding::AsElement;
-using hart_coding::DumpBytes;
-using hart_coding::IsGroup;
-using hart_coding::Matches;
-using hart_coding::PackedByteCount;
-using hart_coding::UpDownloadAll;
+using namespace hart_coding;
 
 // The input error a value that could not be coded stands for: the
 // element's own check of it, else what the coding raised.

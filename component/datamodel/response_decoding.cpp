@@ -24,12 +24,7 @@
 namespace dtm {
 namespace {
 
-using hart_coding::AsElement;
-using hart_coding::DumpBytes;
-using hart_coding::IsGroup;
-using hart_coding::Matches;
-using hart_coding::PackedByteCount;
-using hart_coding::UpDownloadAll;
+using namespace hart_coding;
 
 // The response code whose command-error text says that a reply lacked the
 // element's data.

@@ -7,10 +7,10 @@
 
 #include "component/datamodel/data_element.h"
 #include "component/ui/actions/ctl_print.h"
-#include "host/session/exit_status.h"
 #include "host/cli/read_command.h"
-#include "host/session/session.h"
 #include "host/frame/file_storage.h"
+#include "host/session/exit_status.h"
+#include "host/session/session.h"
 #include "platform/com/error.h"
 #include "platform/com/property_bag.h"
 #include "platform/runtime/context.h"

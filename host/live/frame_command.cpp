@@ -9,13 +9,13 @@
 #include <thread>
 #include <utility>
 
-#include "host/session/exit_status.h"
-#include "host/session/session.h"
 #include "host/frame/file_storage.h"
 #include "host/live/frame_app.h"
 #include "host/live/live_loop.h"
 #include "host/live/live_messages.h"
 #include "host/live/server.h"
+#include "host/session/exit_status.h"
+#include "host/session/session.h"
 #include "platform/com/property_bag.h"
 
 namespace dtm::live {

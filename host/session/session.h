@@ -13,11 +13,11 @@
 
 #include "component/dtm/dtm_main.h"
 #include "component/dtm/library.h"
-#include "host/session/console_messages.h"
 #include "host/device/attach.h"
 #include "host/device/sim_device.h"
 #include "host/frame/channel.h"
 #include "host/frame/frame_container.h"
+#include "host/session/console_messages.h"
 #include "platform/com/locale.h"
 #include "platform/com/property_bag.h"
 #include "platform/loop/event_loop.h"

@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/session/session.h"
 #include "host/frame/page_host.h"
+#include "host/session/session.h"
 #include "platform/loop/clock.h"
 #include "platform/runtime/documents.h"
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/session/exit_status.h"
 #include "host/cli/page_command.h"
+#include "host/session/exit_status.h"
 #include "tests/host/cli/cli_driver.h"
 #include "tests/testing/surroundings.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/session/exit_status.h"
 #include "host/cli/page_command.h"
+#include "host/session/exit_status.h"
 #include "tests/host/cli/cli_driver.h"
 
 namespace dtm::testing {

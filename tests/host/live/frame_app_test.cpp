@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "host/session/session.h"
 #include "host/live/live_loop.h"
 #include "host/live/live_messages.h"
+#include "host/session/session.h"
 #include "platform/loop/clock.h"
 #include "platform/runtime/context.h"
 #include "tests/host/cli/cli_driver.h"
