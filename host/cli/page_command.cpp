@@ -1,7 +1,5 @@
 #include "host/cli/page_command.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <iterator>
