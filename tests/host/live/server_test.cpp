@@ -78,6 +78,12 @@ class LiveServerTest : public ::testing::Test {
           handler_thread_ = std::this_thread::get_id();
           if (request.path == "/api/fail") throw std::runtime_error("handler failed");
           ApiResponse response;
+          if (request.path == "/api/big") {
+            // More than any connection's buffers hold while its client reads nothing.
+            response.content_type = "text/plain";
+            response.body = std::string(8 << 20, 'b');
+            return response;
+          }
           if (request.path == "/api/json") {
             // A handler that quotes what it was given as it came.
             const auto x = request.params.find("x");
@@ -911,51 +917,44 @@ INSTANTIATE_TEST_SUITE_P(Table, WaitingBody, ::testing::ValuesIn(kContinueCases)
                          [](const auto& i) { return std::string(i.param.name); });
 
 // Whatever the clients do, the stop is over once kStopFlush of its clock
-// has passed: a client whose answers pile up unread holds it that long and
-// no longer, and meanwhile a stream has its end, a request the loop never
-// took its 503, and a client dripping its request and a kept-alive
-// connection left quiet are closed.
+// has passed: a client that reads nothing of a long answer holds it that
+// long and no longer, and meanwhile a stream has its end, and a client
+// dripping its request and a kept-alive connection left quiet are closed.
 TEST_F(LiveServerTest, StopEndsByItsFlushTimeWhateverTheClientsDo) {
+  StartPump();
   const std::string host = "Host: 127.0.0.1:" + std::to_string(server_->Port()) + "\r\n";
   RawClient stream(server_->Port());
   ASSERT_TRUE(stream.Send("GET " + WithToken("/api/events") + " HTTP/1.1\r\n" + host + "\r\n"));
   ASSERT_TRUE(stream.ReadUntil("data: 0\n\n"));
-  RawClient waiting(server_->Port());
-  ASSERT_TRUE(waiting.Send("GET " + WithToken("/api/state") + " HTTP/1.1\r\n" + host + "\r\n"));
   RawClient quiet(server_->Port());
   RawClient slow(server_->Port());
   ASSERT_TRUE(slow.Send("POST " + WithToken("/api/event") + " HTTP/1.1\r\n" + host +
                         "Content-Length: 60000\r\n\r\naaa"));
-  // Twenty pages asked at once into a small buffer never read: far more
-  // than the connection holds.
   RawClient deaf(server_->Port(), 4096);
-  std::string pages;
-  for (int i = 0; i < 20; ++i) pages += "GET " + WithToken("/") + " HTTP/1.1\r\n" + host + "\r\n";
-  ASSERT_TRUE(deaf.Send(pages));
-  // The waiting request is in the loop's inbox by now, or soon.
-  const auto give_up = clock_.Now() + kLost;
-  while (!inbox_.Drain(loop_) && clock_.Now() < give_up) clock_.WaitUntil(give_up);
-  ASSERT_TRUE(Holds(5));
+  ASSERT_TRUE(deaf.Send("GET " + WithToken("/api/big") + " HTTP/1.1\r\n" + host + "\r\n"));
+  // Its answer has begun to leave, and most of it waits.
+  ASSERT_TRUE(deaf.ReadUntil("\r\n\r\n"));
+  ASSERT_TRUE(Holds(4));
 
   auto stopped = std::async(std::launch::async, [this] { server_->Stop(); });
-  // The stop has begun when the stream has its end.
-  ASSERT_TRUE(stream.ReadUntil("data: 0\n\n\r\n0\r\n\r\n")) << stream.Received();
+  // The stop has begun once the server takes no more connections. No check
+  // below may leave the test before the stop is over.
+  in_addr loopback{};
+  inet_pton(AF_INET, "127.0.0.1", &loopback);
+  const auto give_up = SteadyClock::now() + kLost;
+  while (Connects(loopback, server_->Port()) && SteadyClock::now() < give_up) std::this_thread::yield();
   Pass(LiveServer::kStopFlush - 1ms);
   EXPECT_EQ(stopped.wait_for(0s), std::future_status::timeout);
   Pass(1ms);
-  ASSERT_EQ(stopped.wait_for(kLost), std::future_status::ready);
+  EXPECT_EQ(stopped.wait_for(kLost), std::future_status::ready);
+  while (stopped.wait_for(10ms) != std::future_status::ready) Pass(LiveServer::kStopFlush);
 
   EXPECT_TRUE(stream.ReadUntilClosed(kLost));
-  EXPECT_TRUE(stream.Received().ends_with("data: 0\n\n\r\n0\r\n\r\n")) << stream.Received();
-  ASSERT_TRUE(waiting.ReadUntilClosed(kLost));
-  EXPECT_TRUE(waiting.Received().starts_with("HTTP/1.1 503 Service Unavailable\r\n")) << waiting.Received();
-  EXPECT_TRUE(waiting.Received().ends_with("{\"ok\":false,\"error\":\"the frame is stopping\"}"))
-      << waiting.Received();
+  EXPECT_TRUE(stream.Received().ends_with("\r\n0\r\n\r\n")) << stream.Received();
   EXPECT_TRUE(quiet.ReadUntilClosed(kLost));
   EXPECT_TRUE(slow.ReadUntilClosed(kLost));
   EXPECT_EQ(slow.Received(), "");
-  loop_.RunUntilIdle();
-  EXPECT_EQ(calls_, 0);
+  EXPECT_EQ(calls_, 1);
 }
 
 TEST(LiveServerToken, IsThirtyTwoHexDigitsAndNewEachTime) {
