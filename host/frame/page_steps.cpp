@@ -99,10 +99,9 @@ class Steps {
   // caption (a button, a frame, a box, a label), and a field that runs a
   // command.
   static bool TakesNoText(const forms::Control& control) {
-    constexpr std::int32_t kCommandField = 5;
     if (forms::TakesCaption(control.Kind())) return true;
     const auto* field = dynamic_cast<const controls::ctlParameter*>(&control);
-    return field && field->ControlType() == kCommandField;
+    return field && field->RunsCommand();
   }
 
   static bool HasTabs(const forms::Control& control) {

@@ -125,10 +125,7 @@ std::optional<double> FiniteNumber(const std::string& text) {
 }
 
 bool IsCommandField(const ControlState& field) {
-  // A device command whose element shows a value of the device (a unit or
-  // a list of its values: an output's state, a test value) stays a field.
-  return field.kind == "Parameter" && field.Attribute("type") == "5" && field.Attribute("unit").empty() &&
-         field.Attribute("list").empty();
+  return field.kind == "Parameter" && field.Attribute("command") == "1";
 }
 
 bool CommandUsable(const ControlState& field) { return field.enabled && !field.locked; }

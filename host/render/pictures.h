@@ -30,9 +30,9 @@ std::vector<Choice> Choices(const ControlState& field);
 // no whole number or names no entry.
 std::optional<Choice> Chosen(const ControlState& field);
 
-// A field bound to a device command (control type 5) that shows no value
-// of the device (neither unit nor list of values): drawn as a button
-// carrying its label, which runs the command.
+// A field the user runs as a command (its "command" attribute, as the
+// field tells it): drawn as a button carrying its label, which runs the
+// command.
 bool IsCommandField(const ControlState& field);
 // The command can be run now: the field is enabled, and the link does not
 // keep it locked (its command runs, or the user may not run it).

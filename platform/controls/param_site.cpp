@@ -85,6 +85,11 @@ void ctlParameter::SetControlType(std::int32_t type) {
   control_type_ = type;
 }
 
+bool ctlParameter::RunsCommand() const {
+  constexpr std::int32_t kCommand = 5;
+  return control_type_ == kCommand && unit_text_.empty() && value_list_text_.empty();
+}
+
 void ctlParameter::SetValue(com::Variant value) {
   forms::Control::SetValue(std::move(value));
   is_changed_ = false;
@@ -195,6 +200,7 @@ void ctlParameter::Describe(forms::ControlState& state) const {
   state.attributes.emplace_back("type", std::to_string(control_type_));
   if (!value_format_.empty()) state.attributes.emplace_back("format", value_format_);
   if (!value_list_text_.empty()) state.attributes.emplace_back("list", value_list_text_);
+  if (RunsCommand()) state.attributes.emplace_back("command", "1");
 }
 
 // ---------------------------------------------------------------- help

@@ -142,6 +142,10 @@ class ctlParameter : public forms::Control {
   // for another number.
   std::int32_t ControlType() const { return control_type_; }
   void SetControlType(std::int32_t type);
+  // Whether the field is a command the user runs with a click. A command
+  // whose element shows a value of the device (a unit or a list of its
+  // values: an output's state, a test value) stays a field to type into.
+  bool RunsCommand() const;
   // Whether the user changed the value since it was last set from code.
   bool IsChanged() const { return is_changed_; }
   void SetIsChanged(bool changed) { is_changed_ = changed; }

@@ -42,7 +42,7 @@ ControlState CommandField() {
   ControlState s = Make("Parameter", "ctlParameter");
   s.index = 5;
   s.value = "254";
-  s.attributes = {{"label", "Perform cold start"}, {"icon", "Blank"}, {"type", "5"}, {"tag", "SC132Inx254"}};
+  s.attributes = {{"label", "Perform cold start"}, {"icon", "Blank"}, {"type", "5"}, {"command", "1"}, {"tag", "SC132Inx254"}};
   return s;
 }
 

@@ -252,7 +252,7 @@ void clsParamLink::IPrivateParamLink_UpdateParameter() {
 }
 
 void clsParamLink::IPrivateParamLink_ValidateParameter() {
-  if (m_bEditing && m_NotifyDepth == 0 && ControlType() != kFieldCommand) HandleParameterChange();
+  if (m_bEditing && m_NotifyDepth == 0 && TakesTypedValue()) TakeEdit();
 }
 
 // ---------------------------------------------------------------- IPrivateProcess
@@ -294,7 +294,18 @@ void clsParamLink::HandleParameterChange() {
     m_Context->MessageBox(GetDictText("cmderr_not_connected"), 0);
     return;
   }
+  TakeEdit();
+}
 
+bool clsParamLink::TakesTypedValue() const {
+  // A command whose field shows a value of the device (a test value with
+  // its unit) writes that value: what the user types there is its value.
+  return ControlType() != kFieldCommand || (m_ParamCtl && !m_ParamCtl->RunsCommand());
+}
+
+void clsParamLink::TakeEdit() {
+  if (!m_Element || !m_ParamCtl || !m_Context) return;
+  if (m_ParamCtl->Locked()) return;
   const com::Variant value = ControlValue();
   if (value.IsNull() || (m_Element->StatusFlags() & flags::kInputErrorMask) != 0) return;
   if (!m_ParamCtl->IsChanged() && IsSameValue(m_Element->TransientValue, value)) return;
@@ -486,7 +497,7 @@ void clsParamLink::m_ParamCtl_ObjectEvent(const std::string& name, forms::Args& 
     OnControlChange(flags::kNeeded);
   } else if (name == "EndEdit") {
     m_bEditing = false;
-    if (param(0).ToBoolean() && ControlType() != kFieldCommand) HandleParameterChange();
+    if (param(0).ToBoolean() && TakesTypedValue()) TakeEdit();
     if (m_bUpdatePending) IPrivateParamLink_UpdateParameter();
   } else if (name == "MenuClick") {
     if (param(0).ToLong() == 1) ShowParamHelp();

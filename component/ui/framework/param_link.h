@@ -96,6 +96,12 @@ class clsParamLink : public com::Object,
   void OnControlChange(std::int32_t mask);
   // The field's text as the element's value (bits for a bit field).
   com::Variant ControlValue() const;
+  // Whether an edit of the field is the element's new value: every field's
+  // but a command's, which the user runs with a click.
+  bool TakesTypedValue() const;
+  // Takes the value the user typed into the element, unless it has an
+  // input error or is the value the element holds.
+  void TakeEdit();
   void EvaluateDataSetState();
   void m_ParamCtl_ObjectEvent(const std::string& name, forms::Args& args);
   void Connect();

@@ -193,6 +193,36 @@ TEST_F(PersonOnPage, SetOnAControlWithoutTextIsAUsageError) {
   }
 }
 
+// The position transmitter test's value is a command's field that shows a
+// value of the device: it takes typing, in the language's locale, and the
+// test writes what was typed.
+TEST_F(PersonOnPage, ThePositionTransmitterTestWritesTheTypedValue) {
+  struct Case {
+    const char* lang;
+    const char* typed;
+    const char* shown;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"en", "50", "50 %", "cmd=129 data=33 42 48 00 00"},
+      {"de", "12,5", "12,5 %", "cmd=129 data=33 41 48 00 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const CliRun run = Run({"page", "10", "--lang", c.lang, "--answer", "yes", "--trace", "--do",
+                            std::string("set ctlParameter(1)=") + c.typed, "--do",
+                            "click cmdTestPositTrans", "--do", "wait 30s"});
+    EXPECT_EQ(run.status, status::kOk);
+    EXPECT_NE(LineWith(run.out, "ctlParameter(1)").find(std::string(": ") + c.shown + " "), std::string::npos)
+        << run.out;
+    std::vector<std::string> writes;
+    for (const std::string& request : Requests(run.err)) {
+      if (request.starts_with("cmd=129 ")) writes.push_back(request);
+    }
+    EXPECT_EQ(writes, std::vector<std::string>{c.written}) << run.err;
+  }
+}
+
 // Whatever time passes between typing and Write, the mode typed is written.
 class OperatingModeWrite : public PersonOnPage,
                            public ::testing::WithParamInterface<const char*> {};

@@ -963,6 +963,15 @@ TEST_F(LiveFrame, SetOnAControlWithoutTextIsRefused) {
   }
 }
 
+// A command's field that shows a value of the device (the position
+// transmitter's test value) is typed into, not clicked.
+TEST_F(LiveFrame, ACommandFieldShowingADeviceValueTakesTyping) {
+  Start();
+  Do("/api/open", {{"function", "10"}});
+  Do("/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(1)"}, {"kind", "set"}, {"value", "50"}});
+  EXPECT_EQ(FieldValue(Page("page-1"), "ctlParameter(1)"), "50");
+}
+
 TEST_F(LiveFrame, TheHostedPagesControlsGoByTheirPaths) {
   Start();
   Do("/api/open", {{"function", "12"}});

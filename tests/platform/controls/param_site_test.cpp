@@ -527,6 +527,36 @@ TEST(ParameterField, DescribesWhatARendererShows) {
   EXPECT_EQ(site_state.Attribute("bound"), "0");
 }
 
+// A command field the user clicks is one that shows no value of the device;
+// one with a unit or a list of values (a test value) is typed into.
+TEST(ParameterField, RunsACommandOnlyWhenItShowsNoValueOfTheDevice) {
+  struct Case {
+    const char* name;
+    std::int32_t type;
+    const char* unit;
+    const char* list;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"BareCommand", 5, "", "", true},
+      {"CommandWithUnit", 5, "%", "", false},
+      {"CommandWithList", 5, "", "0=Off;1=On", false},
+      {"ValueField", 1, "", "", false},
+      {"Unbound", 0, "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctlParameter field("ctlParameter", 1);
+    field.SetControlType(c.type);
+    field.SetUnitText(c.unit);
+    field.SetValueListText(c.list);
+    EXPECT_EQ(field.RunsCommand(), c.runs);
+    forms::ControlState state;
+    field.Describe(state);
+    EXPECT_EQ(state.Attribute("command"), c.runs ? "1" : "");
+  }
+}
+
 // ---- the help panel -------------------------------------------------------
 
 TEST(ParamHelpPanel, ShowsItsTextForAWindow) {
