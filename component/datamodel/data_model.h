@@ -103,8 +103,9 @@ class clsDataModel : public com::Object, public IPrivateDataModel {
   std::int32_t m_LanguageId = 0;
   std::shared_ptr<runtime::HartUnits> m_HartUnits;
   std::chrono::seconds m_BusyWait{0};
-  // The busy series: replies counted since the last other reply, and when
-  // the first of them came (measured on the clock, so midnight is no edge).
+  // The busy series: replies counted since the last other reply (held at
+  // its top, never wrapped), and when the first of them came (measured on
+  // the clock, so midnight is no edge).
   std::int16_t m_BusyCount = 0;
   loop::Clock::TimePoint m_FirstBusyTime{};
   // Measures the busy window and gives the build day of the dictionary's

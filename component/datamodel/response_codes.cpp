@@ -1,20 +1,23 @@
 #include "component/datamodel/response_codes.h"
 
+#include "platform/runtime/message_box.h"
+
 namespace dtm {
 namespace {
 
 using namespace response_class;
 
-// Style 16: OK with a critical icon; 52: Yes and No with an exclamation.
 constexpr ResponseCodeClass kResponseCodeClasses[] = {
     {0, 0, kAccepted, false},
     {2, 4, kInvalidValue, true},
     {5, 5, kTooFewDataBytes, true},
     {6, 6, kDeviceSpecific, true},
-    {7, 7, kWriteProtected, true, "device_write_protected", 16, ResponseAction::kWriteProtected},
+    {7, 7, kWriteProtected, true, "device_write_protected", runtime::kStyleOkStop,
+     ResponseAction::kWriteProtected},
     {8, 15, kCommandSpecific, true},
     {16, 16, kWriteProtected, true},
-    {32, 32, kBusy, true, "device_busy", 52, ResponseAction::kBusy},
+    {32, 32, kBusy, true, "device_busy", runtime::kStyleYesNoExclamation,
+     ResponseAction::kBusy},
     {64, 64, kNotImplemented, true},
 };
 

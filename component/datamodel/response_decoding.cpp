@@ -108,7 +108,9 @@ void clsDataModel::EvaluateResponse(runtime::DTMContext& context,
     }
     if (taken.action == ResponseAction::kWriteProtected) context.CommMan().OnWriteProtected();
   } else {
-    ++m_BusyCount;
+    // The count stops at its top: a wrap back to 1 would restart the window
+    // and keep a device that stays busy from ever getting the question.
+    if (m_BusyCount < std::numeric_limits<std::int16_t>::max()) ++m_BusyCount;
     const loop::Clock::TimePoint now = clock_.Now();
     if (m_BusyCount == 1) m_FirstBusyTime = now;
     retry_pending = true;
@@ -120,7 +122,9 @@ void clsDataModel::EvaluateResponse(runtime::DTMContext& context,
       if (UpDownloadAll(context)) {
         const com::ObjectPtr dtm = context.DTM();
         const std::int16_t counted = dtm->GetProperty("ParamBusyCounter").ToInteger();
-        dtm->SetProperty("ParamBusyCounter", com::Variant(static_cast<std::int16_t>(counted + 1)));
+        constexpr std::int16_t kTop = std::numeric_limits<std::int16_t>::max();
+        const std::int16_t next = counted < kTop ? static_cast<std::int16_t>(counted + 1) : kTop;
+        dtm->SetProperty("ParamBusyCounter", com::Variant(next));
       } else if (context.MessageBox(LanguageHelpers::GetLangText(context, taken.message),
                                     taken.style) == runtime::kIdYes) {
         retry = true;

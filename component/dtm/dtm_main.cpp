@@ -15,6 +15,7 @@
 #include "component/ui/framework/ctl_monitor.h"
 #include "platform/com/error.h"
 #include "platform/com/property_bag.h"
+#include "platform/runtime/message_box.h"
 #include "platform/runtime/services.h"
 
 namespace dtm {
@@ -113,7 +114,7 @@ void DTMMain::m_CommObj_ConnectionIsValidated(bool& accept) {
   const std::string question = LanguageHelpers::GetLangText(
       *m_Context, "devicetype_not_supported", com::Variant(m_CommObj->ManufacturerCode()),
       com::Variant(m_CommObj->DeviceTypeCode()));
-  if (m_Context->MessageBox(question, 20) != runtime::kIdNo) accept = true;
+  if (m_Context->MessageBox(question, runtime::kStyleYesNoStop) != runtime::kIdNo) accept = true;
 }
 
 bool DTMMain::IDtm_SetLanguage(std::int32_t language_id) {
@@ -322,7 +323,8 @@ bool DTMMain::StartWholeTransfer(const std::string& invoke_id, const std::string
       // Nothing runs, so nothing would ever clear the transfer flag: later
       // page reads would count busy replies silently and lose their headings.
       undo();
-      m_Context->MessageBox(m_Context->GetKeyText("cannot_start_incon_param_download"), 0);
+      m_Context->MessageBox(m_Context->GetKeyText("cannot_start_incon_param_download"),
+                            runtime::kStyleOk);
       return false;
     }
   }
@@ -333,7 +335,7 @@ bool DTMMain::StartWholeTransfer(const std::string& invoke_id, const std::string
     undo();
     m_Context->MessageBox(m_Context->GetKeyText(download ? "cannot_start_param_download"
                                                          : "cannot_start_param_upload"),
-                          0);
+                          runtime::kStyleOk);
   }
   return started;
 }
@@ -476,7 +478,7 @@ void DTMMain::EndWholeTransfer(const std::string& process_id, bool download, boo
   if (param_busy_counter_ != 0) {
     m_Context->MessageBox(LanguageHelpers::GetLangText(*m_Context, busy_key,
                                                        com::Variant(param_busy_counter_)),
-                          0);
+                          runtime::kStyleOk);
     param_busy_counter_ = 0;
   }
   up_download_all_ = false;

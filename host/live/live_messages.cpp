@@ -6,10 +6,6 @@
 namespace dtm::live {
 namespace {
 
-constexpr std::int32_t kCancel = 2;
-// The style of the box an error shows: OK with the stop sign.
-constexpr std::int32_t kErrorStyle = 16;
-
 bool Has(const LiveMessages::Dialog& dialog, std::int32_t button) {
   return std::any_of(dialog.buttons.begin(), dialog.buttons.end(),
                      [&](const LiveMessages::Button& b) { return b.id == button; });
@@ -17,7 +13,7 @@ bool Has(const LiveMessages::Dialog& dialog, std::int32_t button) {
 
 // How a box is closed when the frame goes: Cancel where it has one.
 std::int32_t ClosingAnswer(const LiveMessages::Dialog& dialog) {
-  return Has(dialog, kCancel) ? kCancel : dialog.default_button;
+  return Has(dialog, runtime::kIdCancel) ? runtime::kIdCancel : dialog.default_button;
 }
 
 }  // namespace
@@ -82,7 +78,8 @@ void LiveMessages::ShowError(const std::string& text) {
   log_ << "[error] " << text << '\n';
   log_.flush();
   reports_.push_back(text);
-  Ask(text, kErrorStyle, "");
+  // An error shows OK with the stop sign.
+  Ask(text, runtime::kStyleOkStop, "");
 }
 
 void LiveMessages::Report(const std::string& text) {

@@ -118,6 +118,7 @@ CommMan::~CommMan() {
   CancelTask(pump_task_);
   CancelTask(timeout_task_);
   CancelTask(connect_timeout_task_);
+  CancelTask(repeat_task_);
 }
 
 void CommMan::SetCommunication(const com::ObjectPtr& communication) {
@@ -270,6 +271,8 @@ void CommMan::OnTransactionResponse(const std::string& invoke_id, const std::str
   }
   CancelTask(timeout_task_);
   in_flight_id_.clear();
+  // Taken before the read: a question the read asks is no line time.
+  const loop::Clock::Duration line_time = context_.GetServices().loop.GetClock().Now() - sent_at_;
   Transfer& transfer = transfers_.front();
   const TransferItem item = transfer.items[transfer.next];
   const std::shared_ptr<HartTransaction> transaction = prepared_->transaction;
@@ -320,8 +323,18 @@ void CommMan::OnTransactionResponse(const std::string& invoke_id, const std::str
   }
   reading_ = false;
   SchedulePump();
-  // A repeat keeps the prepared request: the pump sends it again.
-  if (repeat_requested_ && !transfer.cancelled) return;
+  // A repeat keeps the prepared request: the pump sends it again once the
+  // pause is over.
+  if (repeat_requested_ && !transfer.cancelled) {
+    const loop::Clock::Duration pause =
+        line_time < kRepeatInterval ? kRepeatInterval - line_time : loop::Clock::Duration::zero();
+    CancelTask(repeat_task_);
+    repeat_task_ = context_.GetServices().loop.PostAfter(pause, [this] {
+      repeat_task_ = 0;
+      Pump();
+    });
+    return;
+  }
   prepared_.reset();
   EndElement(transfer, status);
 }
@@ -415,10 +428,12 @@ void CommMan::Pump() {
   while (!transfers_.empty() && in_flight_id_.empty()) {
     Transfer& transfer = transfers_.front();
     if (transfer.cancelled) {
+      CancelTask(repeat_task_);
       prepared_.reset();
       transfers_.pop_front();
       continue;
     }
+    if (repeat_task_ != 0) return;  // its end pumps again
     if (transfer.next >= transfer.items.size()) {
       Finish();  // one end a task; the next transfer gets its own
       return;
@@ -488,6 +503,7 @@ void CommMan::Send(Transfer& transfer) {
   const std::string invoke_id = NewInvokeId(context_.GetServices());
   // Set before the request: a frame may answer inside it.
   in_flight_id_ = invoke_id;
+  sent_at_ = context_.GetServices().loop.GetClock().Now();
   const bool accepted = channel && channel->TransactionRequest(invoke_id, prepared_->request);
   if (in_flight_id_ != invoke_id) return;  // answered already
   if (!accepted) {
@@ -580,6 +596,8 @@ void CommMan::OnConnectTimeout() {
 
 void CommMan::ConnectionEnded() {
   CancelTask(connect_timeout_task_);
+  // A repeat waiting for its pause has no line to go to: the pump fails it.
+  CancelTask(repeat_task_);
   demand_connect_id_.clear();
   if (!in_flight_id_.empty() && !transfers_.empty()) {
     CancelTask(timeout_task_);

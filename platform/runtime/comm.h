@@ -179,8 +179,12 @@ class CommMan {
   std::vector<QueuedTransfer> QueuedTransfers() const;
 
   // Called by the data model inside ReadTransactionResponse: the same
-  // request goes again once the call has returned. Ignored elsewhere.
+  // request goes again once the call has returned, but no sooner than
+  // kRepeatInterval of clock time after it went out before. A line slower
+  // than that is its own pace; a channel that answers at once is asked ten
+  // times a second, never in a tight loop. Ignored elsewhere.
   void RepeatTransaction();
+  static constexpr loop::Clock::Duration kRepeatInterval = std::chrono::milliseconds(100);
   // Called by the data model inside ReadTransactionResponse, once for the
   // element or for each group member it answered, with the result class it
   // gave it (status flag bits 0xF00000). The transaction's Outcome follows
@@ -281,6 +285,9 @@ class CommMan {
   std::uint64_t pump_task_ = 0;  // loop task ids; 0: none
   std::uint64_t timeout_task_ = 0;
   std::uint64_t connect_timeout_task_ = 0;
+  // The pause before a repeat; the pump sends nothing while it runs.
+  std::uint64_t repeat_task_ = 0;
+  loop::Clock::TimePoint sent_at_{};  // when the request in flight went out
 };
 
 }  // namespace dtm::runtime

@@ -6,38 +6,38 @@ namespace dtm::runtime {
 
 namespace {
 
-// Button codes of each button set (style & 0xF), in the order the box shows
-// them; 0 marks a position the set does not have.
+// Button codes of each button set (style & kButtonsMask), in the order the
+// box shows them; 0 marks a position the set does not have.
 constexpr std::array<std::array<std::int32_t, 3>, 7> kButtonSets = {{
-    {1, 0, 0},    // OK
-    {1, 2, 0},    // OK, Cancel
-    {3, 4, 5},    // Abort, Retry, Ignore
-    {6, 7, 2},    // Yes, No, Cancel
-    {6, 7, 0},    // Yes, No
-    {4, 2, 0},    // Retry, Cancel
-    {2, 10, 11},  // Cancel, Try Again, Continue
+    {kIdOk, 0, 0},                          // kButtonsOk
+    {kIdOk, kIdCancel, 0},                  // kButtonsOkCancel
+    {kIdAbort, kIdRetry, kIdIgnore},        // kButtonsAbortRetryIgnore
+    {kIdYes, kIdNo, kIdCancel},             // kButtonsYesNoCancel
+    {kIdYes, kIdNo, 0},                     // kButtonsYesNo
+    {kIdRetry, kIdCancel, 0},               // kButtonsRetryCancel
+    {kIdCancel, kIdTryAgain, kIdContinue},  // kButtonsCancelTryAgainContinue
 }};
 
 }  // namespace
 
 std::string ButtonName(std::int32_t answer) {
   switch (answer) {
-    case 1: return "OK";
-    case 2: return "Cancel";
-    case 3: return "Abort";
-    case 4: return "Retry";
-    case 5: return "Ignore";
-    case 6: return "Yes";
-    case 7: return "No";
+    case kIdOk: return "OK";
+    case kIdCancel: return "Cancel";
+    case kIdAbort: return "Abort";
+    case kIdRetry: return "Retry";
+    case kIdIgnore: return "Ignore";
+    case kIdYes: return "Yes";
+    case kIdNo: return "No";
     default: return std::to_string(answer);
   }
 }
 
 std::int32_t DefaultButton(std::int32_t style) {
-  const auto set = static_cast<std::size_t>(style & 0xF);
-  if (set >= kButtonSets.size()) return 1;  // an unknown set shows OK
+  const auto set = static_cast<std::size_t>(style & kButtonsMask);
+  if (set >= kButtonSets.size()) return kIdOk;  // an unknown set shows OK
   const auto& buttons = kButtonSets[set];
-  const auto position = static_cast<std::size_t>((style & 0xF00) >> 8);
+  const auto position = static_cast<std::size_t>((style & kDefaultButtonMask) >> 8);
   // Windows falls back to the first button when the style names one the
   // box does not have.
   if (position >= buttons.size() || buttons[position] == 0) return buttons[0];

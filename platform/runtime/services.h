@@ -11,6 +11,7 @@
 
 #include "platform/com/locale.h"
 #include "platform/loop/event_loop.h"
+#include "platform/runtime/message_box.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell.h"
 
@@ -26,10 +27,6 @@ class MessageSink {
   virtual void ShowError(const std::string& text) = 0;
   virtual void Report(const std::string& text) = 0;
 };
-
-// The answers a box gives that callers test for.
-constexpr std::int32_t kIdYes = 6;
-constexpr std::int32_t kIdNo = 7;
 
 // The button a box's style makes its default: OK for OK-only boxes, the
 // first button unless the style names the second (256) or third (512).

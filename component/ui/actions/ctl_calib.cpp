@@ -6,6 +6,7 @@
 #include "component/ui/framework/result_walk.h"
 #include "platform/com/error.h"
 #include "platform/runtime/context.h"
+#include "platform/runtime/message_box.h"
 
 namespace dtm {
 namespace {
@@ -15,14 +16,6 @@ constexpr std::int32_t kNotAnswered = 0x10000;      // a plain communication err
 constexpr std::int32_t kResultClass = 0xFF0000;     // any result class of the last transaction
 constexpr std::int32_t kChangedOnly = 4;            // edited, and nothing else
 
-constexpr std::int32_t kStyleOkOnly = 0;
-constexpr std::int32_t kStyleCritical = 16;
-constexpr std::int32_t kStyleInformation = 64;
-constexpr std::int32_t kStyleOkCancelQuestion = 289;
-constexpr std::int32_t kStyleYesNoSecond = 292;
-constexpr std::int32_t kStyleInformationSecond = 320;
-constexpr std::int32_t kAnswerOk = 1;
-constexpr std::int32_t kAnswerYes = 6;
 constexpr std::int32_t kEnter = 13;
 
 struct FieldDesign {
@@ -203,7 +196,7 @@ bool ctlCalib::ReleaseParamSite() {
     const bool initialisation = m_ActionState >= START_ACTION_INIT && m_ActionState <= ERROR_HANDLER_INIT;
     runtime::DTMContext& context = *GetDtmContext();
     const std::string question = initialisation ? KeyText(Dict().GetValue("keys", "action_init_cancel", "text")) : KeyText(Dict().GetValue("keys", "action_calib_cancel", "text"));
-    if (context.MessageBox(question, kStyleYesNoSecond) == kAnswerYes) {
+    if (context.MessageBox(question, runtime::kStyleYesNoQuestionSecondDefault) == runtime::kIdYes) {
       const std::string cancel = initialisation ? "SC133Inx2" : "SC133Inx1";
       // A request runs nearly always: the cancel goes out when it ends.
       if (Process()->IsBusy()) {
@@ -239,7 +232,7 @@ void ctlCalib::StartAction(bool initialisation) {
   m_ActionText = initialisation ? KeyText(Dict().GetValue("keys", "action_init", "text")) : KeyText(Dict().GetValue("keys", "action_calib", "text"));
   const std::string question = LanguageHelpers::GetLangText(
       context, initialisation ? "warn_init_starten" : "warn_nullpkt_starten", com::Variant("text"));
-  if (context.MessageBox(question, kStyleOkCancelQuestion) != kAnswerOk) return;
+  if (context.MessageBox(question, runtime::kStyleOkCancelQuestionSecondDefault) != runtime::kIdOk) return;
 
   m_ActionState = initialisation ? START_ACTION_INIT : START_ACTION_NULLPOINT;
   pending_cancel_.clear();
@@ -273,7 +266,7 @@ bool ctlCalib::StartCommand(const std::string& path, bool write) {
   if (started == OneStart::kNotStarted) return false;
   if (started == OneStart::kFailed) {
     runtime::DTMContext& context = *GetDtmContext();
-    if (!failure_told_) context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), kStyleOkOnly);
+    if (!failure_told_) context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), runtime::kStyleOk);
     if (!ending_) {
       // Both end operations run; a start failing in them ends the action
       // there, and this failure is told once.
@@ -372,7 +365,7 @@ void ctlCalib::TransferDynPars(bool write) {
   process.Start(std::dynamic_pointer_cast<IPrivateProcess>(shared_from_this()), 0, true, error);
   if (error != 0) {
     process.Abort();
-    context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), kStyleOkOnly);
+    context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), runtime::kStyleOk);
     MarkCommError();
     return;
   }
@@ -413,7 +406,7 @@ void ctlCalib::IPrivateProcess_OnProcessFinished(const std::string& process_id,
                            m_ActionState == READ_ACTION_STATUS_NULLPOINT;
       if (running) {
         context->MessageBox(TextOf(context->Dictionary().GetValue("DTMruntime", "comm_con_aborted", "text")),
-                            kStyleOkOnly);
+                            runtime::kStyleOk);
       }
       m_ActionState = m_ActionState >= START_ACTION_INIT && m_ActionState <= READ_DEV_STATUS_INIT
                           ? ERROR_HANDLER_INIT
@@ -463,7 +456,7 @@ bool ctlCalib::Check(const std::string& path, bool initialisation) {
     return false;
   }
   runtime::DTMContext& context = *GetDtmContext();
-  context.MessageBox(TextOf(context.Dictionary().GetValue("DTMruntime", "comm_con_aborted", "text")), kStyleOkOnly);
+  context.MessageBox(TextOf(context.Dictionary().GetValue("DTMruntime", "comm_con_aborted", "text")), runtime::kStyleOk);
   m_ActionState = initialisation ? ERROR_HANDLER_INIT : ERROR_HANDLER_NULLPOINT;
   StartCommand("SC130Tr2/Par4", false);
   return false;
@@ -484,9 +477,9 @@ void ctlCalib::Dispatch() {
     case READ_INIT_WARNING_INIT:
       if (!Check("SC130Tr2/Par4", true)) return;
       if (m_LastCode == 254) {
-        ActionBox("action_done", kStyleInformation);
+        ActionBox("action_done", runtime::kStyleOkInformation);
       } else {
-        ActionBox("action_canceled", kStyleCritical);
+        ActionBox("action_canceled", runtime::kStyleOkStop);
       }
       m_ActionState = READ_DEV_STATUS_INIT;
       StartCommand("CC048/", false);
@@ -524,12 +517,12 @@ void ctlCalib::Dispatch() {
       return;
     case READ_INIT_WARNING_NULLPOINT:
       if (m_LastCode == 128) {
-        ActionBox("action_done", kStyleInformation);
+        ActionBox("action_done", runtime::kStyleOkInformation);
         const auto zero_status = Element("CC048/St1");
         zero_status->TransientValue = com::Variant(std::int16_t{128});
         Notify(zero_status);
       } else {
-        ActionBox(ZeroPointCodeText(m_LastCode), kStyleCritical);
+        ActionBox(ZeroPointCodeText(m_LastCode), runtime::kStyleOkStop);
       }
       m_ActionState = READ_DEV_STATUS_NULLPOINT;
       StartCommand("CC048/", false);
@@ -580,7 +573,7 @@ void ctlCalib::StateReadInitStatus() {
   }
   if (!text) {
     runtime::DTMContext& context = *GetDtmContext();
-    context.MessageBox(basCVMK::PipeToBlank(LangText("action_code_unknown")), kStyleInformation, m_ActionText);
+    context.MessageBox(basCVMK::PipeToBlank(LangText("action_code_unknown")), runtime::kStyleOkInformation, m_ActionText);
     text = "action_canceled";
     // The device's action is cancelled; its completion takes the place of
     // the read below.
@@ -733,10 +726,10 @@ void ctlCalib::CheckNominalRange() {
   const double e = NumberOf(range->TransientValue);
   if (n > e) {
     const std::string question = LanguageHelpers::GetLangText(context, greater_key, com::Variant("text"));
-    if (context.MessageBox(question, kStyleYesNoSecond) != kAnswerYes) return;
+    if (context.MessageBox(question, runtime::kStyleYesNoQuestionSecondDefault) != runtime::kIdYes) return;
   } else if (n < e) {
     const std::string message = LanguageHelpers::GetLangText(context, smaller_key, com::Variant("text"));
-    context.MessageBox(message, kStyleInformationSecond);
+    context.MessageBox(message, runtime::kStyleOkInformationSecondDefault);
   } else {
     return;
   }

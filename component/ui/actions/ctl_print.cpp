@@ -10,14 +10,12 @@
 #include "platform/com/error.h"
 #include "platform/runtime/context.h"
 #include "platform/runtime/documents.h"
+#include "platform/runtime/message_box.h"
 #include "platform/xml/dom.h"
 
 namespace dtm {
 namespace {
 
-constexpr std::int32_t kStyleOkOnly = 0;
-constexpr std::int32_t kStyleOkCancelQuestion = 289;  // OK and Cancel, question icon, Cancel default
-constexpr std::int32_t kIdOk = 1;
 constexpr std::int32_t kSupportedAndEnabled =
     controls::WebBrowser::kSupported | controls::WebBrowser::kEnabled;
 
@@ -185,9 +183,9 @@ void ctlPrint::RunBrowserCommand(std::int32_t command) {
   if ((status & kSupportedAndEnabled) == kSupportedAndEnabled) {
     www_print_->ExecWB(command, controls::WebBrowser::kPromptUser);
   } else if ((status & controls::WebBrowser::kSupported) != 0) {
-    context.MessageBox(LanguageHelpers::GetLangText(context, "action_not_enabled"), kStyleOkOnly);
+    context.MessageBox(LanguageHelpers::GetLangText(context, "action_not_enabled"), runtime::kStyleOk);
   } else {
-    context.MessageBox(LanguageHelpers::GetLangText(context, "action_not_supported"), kStyleOkOnly);
+    context.MessageBox(LanguageHelpers::GetLangText(context, "action_not_supported"), runtime::kStyleOk);
   }
 }
 
@@ -223,7 +221,7 @@ void ctlPrint::PrintClicked() {
       return;
     }
     if (context.MessageBox(LanguageHelpers::GetLangText(context, "printpreview_in_iexplorer"),
-                           kStyleOkCancelQuestion) != kIdOk) {
+                           runtime::kStyleOkCancelQuestionSecondDefault) != runtime::kIdOk) {
       return;
     }
     RemoveQuietly(m_HtmFile);

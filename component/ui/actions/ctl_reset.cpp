@@ -4,13 +4,11 @@
 #include "component/datamodel/data_element.h"
 #include "component/ui/framework/result_walk.h"
 #include "platform/runtime/context.h"
+#include "platform/runtime/message_box.h"
 
 namespace dtm {
 namespace {
 
-constexpr std::int32_t kStyleOkOnly = 0;
-constexpr std::int32_t kStyleInformation = 64;
-constexpr std::int32_t kAnswerOk = 1;
 constexpr std::int32_t kColdStartField = 5;
 constexpr const char* kStatusGroup = "SC136/";
 
@@ -85,7 +83,7 @@ void ctlReset::ReadStatusValues() {
   if (!error) return;
   if (*error != 0) {
     runtime::DTMContext& context = *GetDtmContext();
-    context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), kStyleOkOnly);
+    context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), runtime::kStyleOk);
     return;
   }
   StartActivity();
@@ -104,8 +102,8 @@ void ctlReset::FieldUsed(std::int32_t index) {
     // and nothing restarts.
     if (!fields_[kColdStartField]->Locked()) return;
     runtime::DTMContext& context = *GetDtmContext();
-    if (context.MessageBox(LanguageHelpers::GetLangText(context, "warn_kaltstart"), kStyleInformation) !=
-        kAnswerOk) {
+    if (context.MessageBox(LanguageHelpers::GetLangText(context, "warn_kaltstart"), runtime::kStyleOkInformation) !=
+        runtime::kIdOk) {
       return;
     }
   }

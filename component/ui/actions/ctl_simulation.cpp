@@ -4,16 +4,13 @@
 #include "component/ui/framework/result_walk.h"
 #include "component/datamodel/data_element.h"
 #include "platform/runtime/context.h"
+#include "platform/runtime/message_box.h"
 
 namespace dtm {
 namespace {
 
 constexpr std::int32_t kCommError = 0xF0000;
 constexpr std::int32_t kErrorField = 0xFF0000;       // communication error and response class
-constexpr std::int32_t kStyleOkOnly = 0;
-constexpr std::int32_t kStyleInformation = 64;
-constexpr std::int32_t kStyleOkCancelQuestion = 289;
-constexpr std::int32_t kAnswerOk = 1;
 
 constexpr const char* kTestValue = "SC128Tr15/Par2";
 constexpr const char* kCancelEntry = "SC133";
@@ -159,7 +156,7 @@ void ctlSimulation::ReadStatus() {
     // No completion follows: the next one must not be taken for the end
     // of this read.
     m_InitialRead = false;
-    context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), kStyleOkOnly);
+    context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), runtime::kStyleOk);
     MarkDisplayError();
     return;
   }
@@ -173,7 +170,7 @@ bool ctlSimulation::StartAction(const std::string& path, bool write) {
   if (started == OneStart::kFailed) {
     fields_[1]->SetLocked(false);
     runtime::DTMContext& context = *GetDtmContext();
-    context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), kStyleOkOnly);
+    context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), runtime::kStyleOk);
     MarkDisplayError();
     return false;
   }
@@ -193,7 +190,7 @@ void ctlSimulation::TestClicked(std::int32_t action) {
   if (watches_output) m_Cancel = false;
   m_ActionText = ActionTextOf(context, action);
   const std::string question = LanguageHelpers::GetLangText(context, "action_request", com::Variant(m_ActionText));
-  if (context.MessageBox(question, kStyleOkCancelQuestion, m_ActionText) != kAnswerOk) return;
+  if (context.MessageBox(question, runtime::kStyleOkCancelQuestionSecondDefault, m_ActionText) != runtime::kIdOk) return;
   m_Action = action;
   if (watches_output) m_Step = 1;
   clsDataElement& state = ElementOf(context, kActionState);
@@ -241,7 +238,7 @@ std::int32_t ctlSimulation::FlagsOf(const std::string& path) const {
 void ctlSimulation::ShowConnectionLost() {
   runtime::DTMContext& context = *GetDtmContext();
   context.MessageBox(TextOf(context.Dictionary().GetValue("DTMruntime", "comm_con_aborted", "text")),
-                     kStyleOkOnly);
+                     runtime::kStyleOk);
 }
 
 // ---- The sequences ----------------------------------------------------------------------------
@@ -333,7 +330,7 @@ void ctlSimulation::OutputTestStep() {
     case 3: {
       runtime::DTMContext& context = *GetDtmContext();
       context.MessageBox(LanguageHelpers::GetLangText(context, "action_done", com::Variant(m_ActionText)),
-                         kStyleInformation, m_ActionText);
+                         runtime::kStyleOkInformation, m_ActionText);
       Finish();
       break;
     }

@@ -14,6 +14,7 @@
 #include "platform/com/hex.h"
 #include "platform/com/utf8.h"
 #include "platform/runtime/context.h"
+#include "platform/runtime/message_box.h"
 #include "platform/win/atomic_file.h"
 
 namespace dtm {
@@ -72,8 +73,6 @@ constexpr Phrase kPhrases[] = {
     {"M_DB_WRITE_ERR", "=== IDB write error ==="},
 };
 
-constexpr std::int32_t kStyleInformation = 64;
-constexpr std::int32_t kStyleCritical = 16;
 // The save dialog asks before overwriting and offers no read-only box.
 constexpr std::int32_t kSaveFlags =
     forms::CommonDialog::kOverwritePrompt | forms::CommonDialog::kHideReadOnly;
@@ -264,12 +263,12 @@ void ctlMonitor::Save() {
     save_failed_ = true;
     context->MessageBox(LanguageHelpers::GetLangText(*context, "protocol_not_saved", file.string(),
                                                      error.Description()),
-                        kStyleCritical);
+                        runtime::kStyleOkStop);
     return;
   }
   if (!chosen) {
     context->MessageBox(LanguageHelpers::GetLangText(*context, "protocol_saved", file.string()),
-                        kStyleInformation);
+                        runtime::kStyleOkInformation);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/controls/navigation.h"
 #include "platform/runtime/context.h"
 #include "platform/runtime/documents.h"
+#include "platform/runtime/message_box.h"
 
 namespace dtm {
 namespace {
@@ -21,7 +22,6 @@ constexpr std::int32_t kNotAnswered = 0x10000;       // a plain communication er
 constexpr std::int32_t kInformationOnly = 1;         // the information-value flag alone
 // Any bit of the communication-error and result-class fields: no value read.
 constexpr std::int32_t kNoValueBits = 0xFF0000;
-constexpr std::int32_t kStyleOkOnly = 0;
 
 bool IsCommandButton(const forms::Control& control) {
   return control.Kind() == forms::ControlKind::kCommandButton && control.Name().rfind("cmd", 0) == 0;
@@ -386,7 +386,7 @@ void PageBase::StartTransfer(bool flag) {
   runtime::DTMContext& context = *GetDtmContext();
   if (error != 0) {
     m_Process->Abort();
-    context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), kStyleOkOnly);
+    context.MessageBox(LanguageHelpers::GetLangText(context, "error_at_connect"), runtime::kStyleOk);
     MarkParamsCommError();
     return;
   }

@@ -13,6 +13,7 @@
 #include "platform/com/utf8.h"
 #include "platform/forms/user_control.h"
 #include "platform/runtime/context.h"
+#include "platform/runtime/message_box.h"
 
 namespace dtm {
 
@@ -25,8 +26,6 @@ constexpr std::int32_t kFieldList = 3;
 constexpr std::int32_t kFieldValue = 1;
 constexpr std::int32_t kKeyF1 = 112;
 constexpr std::int32_t kShiftMask = 1;
-constexpr std::int32_t kAnswerYes = 6;
-constexpr std::int32_t kStyleYesNoQuestion = 292;
 
 const char* const kEvents[] = {"Change", "Click", "StartEdit", "EndEdit", "MenuClick", "KeyDown"};
 
@@ -275,7 +274,7 @@ void clsParamLink::HandleParameterChange() {
 
   if (ControlType() == kFieldCommand) {
     if (!m_CmdProcessID.empty()) {
-      m_Context->MessageBox(GetDictText("command_already_active"), 0);
+      m_Context->MessageBox(GetDictText("command_already_active"), runtime::kStyleOk);
       return;
     }
     m_CmdProcessID = APIHelpers::CreateGuidString(m_Context->GetServices().guids, true);
@@ -291,7 +290,7 @@ void clsParamLink::HandleParameterChange() {
     }
     m_CmdProcessID.clear();
     UpdateLockState();
-    m_Context->MessageBox(GetDictText("cmderr_not_connected"), 0);
+    m_Context->MessageBox(GetDictText("cmderr_not_connected"), runtime::kStyleOk);
     return;
   }
   TakeEdit();
@@ -489,7 +488,7 @@ void clsParamLink::m_ParamCtl_ObjectEvent(const std::string& name, forms::Args& 
     if (ControlType() == kFieldCommand) {
       std::string text = GetDictText("exec_this_cmd_now");
       ReplaceAll(text, "%1", m_ParamCtl->LabelText());
-      if (m_Context->MessageBox(text, kStyleYesNoQuestion) != kAnswerYes) return;
+      if (m_Context->MessageBox(text, runtime::kStyleYesNoQuestionSecondDefault) != runtime::kIdYes) return;
     }
     HandleParameterChange();
   } else if (name == "StartEdit") {

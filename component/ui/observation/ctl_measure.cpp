@@ -8,6 +8,7 @@
 #include "platform/runtime/comm.h"
 #include "platform/runtime/context.h"
 #include "platform/runtime/dictionary.h"
+#include "platform/runtime/message_box.h"
 
 namespace dtm {
 namespace {
@@ -17,7 +18,6 @@ constexpr std::int32_t kNotAnswered = 0x10000;
 constexpr std::int32_t kWriteProtected = 0x300000;
 constexpr std::int32_t kDynamic = 2;
 constexpr std::int32_t kCommunicationFailure = -5;
-constexpr std::int32_t kStyleOkOnly = 0;
 
 constexpr const char* kOpModePath = "SC130Tr8/Par2";
 constexpr const char* kWHandPath = "SC128Tr15/Par1";
@@ -155,7 +155,7 @@ std::shared_ptr<IPrivateProcess> ctlMeasure::Sink() {
   return std::dynamic_pointer_cast<IPrivateProcess>(shared_from_this());
 }
 
-void ctlMeasure::Box(const std::string& text) { GetDtmContext()->MessageBox(text, kStyleOkOnly); }
+void ctlMeasure::Box(const std::string& text) { GetDtmContext()->MessageBox(text, runtime::kStyleOk); }
 
 void ctlMeasure::Notify(const DataElementPtr& element) {
   GetDtmContext()->Parameters().NotifyChanged(element, "");

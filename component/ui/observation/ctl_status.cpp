@@ -5,11 +5,11 @@
 #include "component/datamodel/data_element.h"
 #include "platform/controls/navigation.h"
 #include "platform/runtime/context.h"
+#include "platform/runtime/message_box.h"
 
 namespace dtm {
 namespace {
 
-constexpr std::int32_t kStyleOkOnly = 0;
 constexpr std::int32_t kNotAnswered = 0x10000;  // a plain communication error
 constexpr std::int32_t kCommError = 0xF0000;
 // "DevState" holds this until a response has brought a status byte.
@@ -281,7 +281,7 @@ void ctlStatus::StartRead(const std::vector<const char*>& paths) {
   process->Start(std::dynamic_pointer_cast<IPrivateProcess>(shared_from_this()), 0, true, error);
   if (error != 0) {
     process->Abort();
-    context->MessageBox(LanguageHelpers::GetLangText(*context, "error_at_read_status"), kStyleOkOnly);
+    context->MessageBox(LanguageHelpers::GetLangText(*context, "error_at_read_status"), runtime::kStyleOk);
     MarkParamsCommError();
     return;
   }
@@ -307,7 +307,7 @@ void ctlStatus::IPrivateProcess_OnProcessFinished(const std::string& process_id,
     // from the values an earlier read left: the pictures say "not read".
     if (!MarkFieldsByResults(*context, results, kNotAnswered)) {
       for (const auto& [code, image] : images_) image->SetPicture(image_list_->Item(kNotRead));
-      context->MessageBox(LanguageHelpers::GetLangText(*context, "comm_error_at_read_status"), kStyleOkOnly);
+      context->MessageBox(LanguageHelpers::GetLangText(*context, "comm_error_at_read_status"), runtime::kStyleOk);
     }
   } catch (const com::ComError& error) {
     context->ShowError(error.Description());

@@ -8,11 +8,11 @@
 #include "platform/controls/collection.h"
 #include "platform/controls/navigation.h"
 #include "platform/runtime/context.h"
+#include "platform/runtime/message_box.h"
 
 namespace dtm {
 namespace {
 
-constexpr std::int32_t kStyleOkOnly = 0;
 constexpr std::int32_t kNotAnswered = 0x10000;
 // Any bit of the communication-error and result-class fields: no value.
 constexpr std::int32_t kNoValue = 0xFF0000;
@@ -221,7 +221,7 @@ void ctlTrend::CycleClicked() {
     return;
   }
   chk_cycle_->SetValue(com::Variant(std::int16_t{0}));
-  context->MessageBox(LanguageHelpers::GetLangText(*context, "error_at_connect"), kStyleOkOnly);
+  context->MessageBox(LanguageHelpers::GetLangText(*context, "error_at_connect"), runtime::kStyleOk);
   MarkParamsCommError();
   trend_->SetFollowMode(false);
 }
@@ -249,7 +249,7 @@ void ctlTrend::CycleRefresh() {
     return;
   }
   chk_cycle_->SetValue(com::Variant(std::int16_t{0}));
-  context->MessageBox(LanguageHelpers::GetLangText(*context, "cycle_refresh_impossible"), kStyleOkOnly);
+  context->MessageBox(LanguageHelpers::GetLangText(*context, "cycle_refresh_impossible"), runtime::kStyleOk);
   MarkParamsCommError();
 }
 

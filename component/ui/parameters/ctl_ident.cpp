@@ -5,6 +5,7 @@
 #include "component/ui/framework/param_link.h"
 #include "platform/controls/navigation.h"
 #include "platform/runtime/context.h"
+#include "platform/runtime/message_box.h"
 
 namespace dtm {
 namespace {
@@ -68,7 +69,6 @@ constexpr FrameDesign kFrames[] = {
 // Valve type and rated travel are set elsewhere: shown locked here.
 constexpr std::int16_t kLockedFields[] = {42, 43};
 
-constexpr std::int32_t kStyleOkOnly = 0;
 
 }  // namespace
 
@@ -185,7 +185,7 @@ void ctlIdent::cmdSetPollAddr_Click() {
   runtime::DTMContext* context = GetDtmContext();
   if (!context) return;
   if (!m_CommandId.empty()) {
-    context->MessageBox(LanguageHelpers::GetLangText(*context, "command_already_active"), kStyleOkOnly);
+    context->MessageBox(LanguageHelpers::GetLangText(*context, "command_already_active"), runtime::kStyleOk);
     return;
   }
   runtime::Parameters& parameters = context->Parameters();
@@ -197,7 +197,7 @@ void ctlIdent::cmdSetPollAddr_Click() {
 
   const std::string question = LanguageHelpers::GetLangText(
       *context, "change_polling_addr", com::Variant(old_address), com::Variant(new_address));
-  if (context->MessageBox(question, kStyleYesNoQuestion) != kAnswerYes) return;
+  if (context->MessageBox(question, runtime::kStyleYesNoSecondDefault) != runtime::kIdYes) return;
 
   address->IPrivateDataElement_TransientValue(com::Variant(old_address));
   parameters.NotifyChanged(address, "");
@@ -213,7 +213,7 @@ void ctlIdent::cmdSetPollAddr_Click() {
   if (!ok) {
     m_CommandId.clear();
     cmd_set_poll_addr_->SetEnabled(true);
-    context->MessageBox(LanguageHelpers::GetLangText(*context, "cmderr_not_connected"), kStyleOkOnly);
+    context->MessageBox(LanguageHelpers::GetLangText(*context, "cmderr_not_connected"), runtime::kStyleOk);
   }
 }
 

@@ -14,10 +14,6 @@ namespace dtm {
 
 class ctlIdent : public PageBase {
  public:
-  // Yes and No, No as default, with the question icon.
-  static constexpr std::int32_t kStyleYesNoQuestion = 260;
-  static constexpr std::int32_t kAnswerYes = 6;
-
   explicit ctlIdent(const runtime::Services* services = nullptr);
 
   // The tab (1..3) that holds the field of `index`.

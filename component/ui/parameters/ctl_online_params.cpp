@@ -3,6 +3,7 @@
 #include "component/common/language_helpers.h"
 #include "component/datamodel/data_element.h"
 #include "platform/runtime/context.h"
+#include "platform/runtime/message_box.h"
 
 namespace dtm {
 namespace {
@@ -66,7 +67,6 @@ constexpr WriteTest kWriteTests[] = {
     {"SC130Tr1/Par3", "SC130Tr1/Par3"},
 };
 
-constexpr std::int32_t kStyleInformation = 64;
 
 // The changed flag alone: a value the user changed with nothing wrong with it.
 constexpr std::int32_t kChangedOnly = 4;
@@ -144,7 +144,7 @@ void ctlOnlineParams::cmdWriteDynPars_Click() {
     // A change whose command would send values nobody read stays as it is,
     // and the user is told why it was not written.
     if (runtime::DTMContext* context = GetDtmContext()) {
-      context->MessageBox(LanguageHelpers::GetLangText(*context, "write_needs_read"), kStyleInformation);
+      context->MessageBox(LanguageHelpers::GetLangText(*context, "write_needs_read"), runtime::kStyleOkInformation);
     }
   }
   if (pending_writes_.empty()) {

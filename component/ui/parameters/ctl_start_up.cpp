@@ -8,6 +8,7 @@
 #include "platform/controls/collection.h"
 #include "platform/controls/navigation.h"
 #include "platform/runtime/context.h"
+#include "platform/runtime/message_box.h"
 
 namespace dtm {
 namespace {
@@ -19,8 +20,6 @@ constexpr std::int16_t kNominalTravelField = 2;
 constexpr std::int16_t kNominalAngleField = 3;
 // The fields of the error supervision begin here; below it, start-up.
 constexpr std::int16_t kFirstSupervisionField = 20;
-constexpr std::int32_t kStyleQuestionNoDefault = 292;  // Yes/No, question, No by default
-constexpr std::int32_t kStyleInformation = 320;        // OK, information, second button
 
 std::string TextOf(const com::Variant& value) { return value.IsEmpty() ? std::string() : value.ToString(); }
 
@@ -241,13 +240,15 @@ void ctlStartUp::CheckNominalRange() {
   const double n = NumberOf(nominal->IPrivateDataElement_TransientValue());
   const double e = NumberOf(range_end->IPrivateDataElement_TransientValue());
   if (n > e) {
-    if (context.MessageBox(LanguageHelpers::GetLangText(context, larger), kStyleQuestionNoDefault) !=
+    if (context.MessageBox(LanguageHelpers::GetLangText(context, larger),
+                           runtime::kStyleYesNoQuestionSecondDefault) !=
         runtime::kIdYes) {
       return;
     }
   } else if (n < e) {
     // Told, not asked: the range end follows the nominal value either way.
-    context.MessageBox(LanguageHelpers::GetLangText(context, smaller), kStyleInformation);
+    context.MessageBox(LanguageHelpers::GetLangText(context, smaller),
+                       runtime::kStyleOkInformationSecondDefault);
   } else {
     return;
   }

@@ -833,6 +833,20 @@ TEST_F(BusySeries, AnyOtherReplyEndsTheSeries) {
   EXPECT_EQ(Questions(), 0u);
 }
 
+// A channel without line time answers thousands of times a second: more
+// busy replies than a 16-bit count holds must not restart the window.
+TEST_F(BusySeries, MoreRepliesThanTheCountHoldsKeepTheFirstReplysWindow) {
+  English();
+  messages_.answers = {kNo};
+  constexpr std::int64_t kReplies = 70000;
+  for (std::int64_t i = 0; i < kReplies; ++i) {
+    ASSERT_EQ(ReplyAt(std::chrono::microseconds(9'000'000 * i / kReplies)), 0) << "reply " << i;
+  }
+  EXPECT_EQ(Questions(), 0u);
+  EXPECT_EQ(ReplyAt(10s), 0x200000);
+  EXPECT_EQ(Questions(), 1u);
+}
+
 TEST_F(BusySeries, TopBitBusyBelongsToTheSeries) {
   English();
   messages_.answers = {kNo};

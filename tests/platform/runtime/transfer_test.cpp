@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -631,7 +632,7 @@ TEST_F(TransactionOutcomes, OnlyTheLastReadOfARepeatedTransactionCounts) {
   };
   Connect();
   ASSERT_TRUE(Upload("u1"));
-  loop_.RunUntilIdle();
+  loop_.RunFor(seconds(1));
   EXPECT_EQ(Outcomes("u1"), (Lines{"A:0:accepted"}));
   EXPECT_EQ(log_.back(), "sink.Finished(u1,True)");
 }
@@ -768,12 +769,98 @@ TEST_F(RepeatedTransaction, SendsTheSameRequestAgainAfterTheRead) {
   Connect();
   comm().RepeatTransaction();  // outside a read: no effect
   ASSERT_TRUE(Upload("u1"));
-  loop_.RunUntilIdle();
+  loop_.RunFor(seconds(1));
   EXPECT_EQ(log_, (Lines{"Build(A,false)", "Device(5)", "Read(A,false)", "Device(5)",
                          "Read(A,false)", "Device(5)", "Read(A,false)", "sink.Finished(u1,True)"}));
   const std::string request = R"(<FDT><TransactionRequest command="5" data="0102"/></FDT>)";
   EXPECT_EQ(Sent("TransactionRequest"), (Lines{request, request, request}));
   EXPECT_EQ(Results("u1"), (Lines{"A:0"}));
+}
+
+// A repeat (a busy device) goes out no sooner than 100 ms after the request
+// it repeats: a channel that answers at once is never asked in a tight loop,
+// and a slower line keeps its own pace.
+struct PaceCase {
+  const char* name;
+  milliseconds line_time;
+  std::vector<milliseconds> sent;  // when each request went out
+};
+
+const PaceCase kPaceCases[] = {
+    {"ChannelWithoutLineTime", milliseconds(0),
+     {milliseconds(0), milliseconds(100), milliseconds(200)}},
+    {"LineOf20ms", milliseconds(20), {milliseconds(0), milliseconds(100), milliseconds(200)}},
+    {"LineOf100ms", milliseconds(100), {milliseconds(0), milliseconds(100), milliseconds(200)}},
+    {"LineOf300ms", milliseconds(300), {milliseconds(0), milliseconds(300), milliseconds(600)}},
+};
+
+class RepeatPace : public TransferFixture, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(RepeatPace, AsksAtTheLinesPaceAndTenTimesASecondAtMost) {
+  Add("A", 5, true);
+  repeats_["A"] = 2;
+  channel_->SetTransactionLatency(GetParam().line_time);
+  Connect();
+  const loop::Clock::TimePoint start = clock_.Now();
+  std::vector<milliseconds> sent;
+  device_ = [&](const HartRequest& request) -> std::optional<std::string> {
+    // The device works on a request when its answer is due: one line time
+    // after it was sent.
+    sent.push_back(std::chrono::duration_cast<milliseconds>(clock_.Now() - start) -
+                   GetParam().line_time);
+    HartResponse response;
+    response.command = request.command;
+    response.response_code = 32;
+    return BuildTransactionResponseXml(response);
+  };
+  ASSERT_TRUE(Upload("u1"));
+  loop_.RunFor(seconds(5));
+  EXPECT_EQ(sent, GetParam().sent);
+  EXPECT_EQ(Finished(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RepeatPace, ::testing::ValuesIn(kPaceCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(RepeatedTransaction, NothingIsSentWhileTheRepeatWaits) {
+  Add("A", 5, true);
+  repeats_["A"] = 1;
+  Connect();
+  ASSERT_TRUE(Upload("u1"));
+  loop_.RunUntilIdle();
+  EXPECT_EQ(Sent("TransactionRequest").size(), 1u);
+  loop_.RunFor(milliseconds(99));
+  EXPECT_EQ(Sent("TransactionRequest").size(), 1u);
+  loop_.RunFor(milliseconds(1));
+  EXPECT_EQ(Sent("TransactionRequest").size(), 2u);
+}
+
+TEST_F(RepeatedTransaction, ConnectionLostDuringThePauseFailsTheElement) {
+  Add("A", 5, true);
+  Add("B", 6, true);
+  repeats_["A"] = 1;
+  Connect();
+  ASSERT_TRUE(Upload("u1"));
+  loop_.RunUntilIdle();
+  ASSERT_TRUE(channel_->DropConnection());
+  loop_.RunFor(seconds(1));
+  EXPECT_EQ(Sent("TransactionRequest").size(), 1u);
+  EXPECT_EQ(Results("u1"), (Lines{"A:-5", "B:-5"}));
+  EXPECT_EQ(Finished(), 1u);
+}
+
+TEST_F(RepeatedTransaction, CancelledDuringThePauseSendsNoMore) {
+  const DataElementPtr a = Add("A", 5, true);
+  repeats_["A"] = 1;
+  Connect();
+  const CommMan::TransferId transfer =
+      comm().StartTransfer("t1", {{a, false}}, [&](bool) { log_.push_back("done"); });
+  loop_.RunUntilIdle();
+  ASSERT_TRUE(comm().CancelTransfer(transfer));
+  loop_.RunFor(seconds(1));
+  EXPECT_EQ(Sent("TransactionRequest").size(), 1u);
+  EXPECT_TRUE(comm().QueuedTransfers().empty());
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "done"), 0);
 }
 
 TEST_F(RepeatedTransaction, RepeatThatGetsNoAnswerFails) {

@@ -1,0 +1,98 @@
+// A device that answers busy, met from the command line on the virtual
+// clock: it is asked at a paced rate (100 ms on the simulated channel, which
+// has no line time), silently for the "BusyWait" window, and then the person
+// is asked, or a whole transfer counts it; no run spins on the device.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/session/exit_status.h"
+#include "tests/host/cli/cli_driver.h"
+#include "tests/testing/surroundings.h"
+
+namespace dtm::testing {
+namespace {
+
+namespace status = host::exit_status;
+
+class BusyDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A window of 2 s.
+    WriteText(folder_.Path() / "registry.reg",
+              "[HKEY_LOCAL_MACHINE\\Software\\VELDAR AG\\DTM4625_FDT12]\n\"BusyWait\"=\"2\"\n");
+  }
+
+  // A device busy from its start for `span` (a profile time such as 8s).
+  std::string BusyFor(const std::string& span) {
+    const std::filesystem::path profile = folder_.Path() / ("busy" + span + ".xml");
+    WriteText(profile, "<DeviceProfile version=\"1\">\n  <Script><Fault at=\"0s\" kind=\"busy\" span=\"" +
+                           span + "\"/></Script>\n</DeviceProfile>\n");
+    return profile.string();
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(BusyDevice, LongerThanTheWindowAsksAfterItAndNoEndsBusy) {
+  const CliRun run = RunCli({"read", "UC013/", "--answer", "no", "--trace", "--format", "tsv",
+                             "--device-profile", BusyFor("8s")},
+                            folder_);
+  EXPECT_EQ(run.status, status::kIncomplete);
+  EXPECT_EQ(run.out,
+            "path\tlabel\tvalue\tunit\tstatus\n"
+            "UC013/Tag\tTag\t\t\tbusy: Device is busy\n"
+            "UC013/Descr\tDescriptor\t\t\tbusy: Device is busy\n"
+            "UC013/Date\tDate\t\t\tbusy: Device is busy\n");
+  EXPECT_EQ(Occurrences(run.err, "[box] The device is busy. -> No\n"), 1u) << run.err;
+  EXPECT_EQ(Occurrences(run.err, "[box]"), 1u) << run.err;
+  // Asked at 0, 0.1, ... s: the question comes with the request at 2 s
+  // (the 21st), give or take one pause.
+  const std::size_t asked = Occurrences(run.err, "HART > cmd=13 ");
+  EXPECT_GE(asked, 20u) << run.err;
+  EXPECT_LE(asked, 22u) << run.err;
+  EXPECT_NE(run.err.find("1 transaction, 0 values read, 0 refused, 0 not answered, 3 busy\n"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(BusyDevice, ShorterThanTheWindowEndsSilentlyWithTheValues) {
+  const CliRun run = RunCli(
+      {"read", "UC013/", "--trace", "--format", "tsv", "--device-profile", BusyFor("1s")}, folder_);
+  EXPECT_EQ(run.status, status::kOk);
+  EXPECT_EQ(run.out,
+            "path\tlabel\tvalue\tunit\tstatus\n"
+            "UC013/Tag\tTag\t4625_1\t\tok\n"
+            "UC013/Descr\tDescriptor\t-/-\t\tok\n"
+            "UC013/Date\tDate\t1/1/2000\t\tok\n");
+  EXPECT_EQ(Occurrences(run.err, "[box]"), 0u) << run.err;
+  // Busy until 1 s, answered with the request at 1 s.
+  EXPECT_EQ(Occurrences(run.err, "HART > cmd=13 "), 11u) << run.err;
+  EXPECT_NE(run.err.find("1 transaction, 3 values read, 0 refused, 0 not answered\n"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(BusyDevice, BusyFromTheConnectionIsAskedAtThePaceAndTheUploadEnds) {
+  const CliRun run =
+      RunCli({"upload", "--trace", "--format", "tsv", "--device-profile", BusyFor("60s")}, folder_);
+  EXPECT_EQ(run.status, status::kIncomplete);
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "path\tlabel\tvalue\tunit\tstatus");
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_NE(lines[i].find("\tbusy: Device is busy"), std::string::npos) << lines[i];
+  }
+  // Command 0 silently for the window, then each command once, counted.
+  const std::size_t first = Occurrences(run.err, "HART > cmd=0 ");
+  EXPECT_GE(first, 20u) << run.err;
+  EXPECT_LE(first, 22u) << run.err;
+  EXPECT_LE(Occurrences(run.err, "HART > "), first + 36) << run.err;
+  EXPECT_EQ(Occurrences(run.err, "[box] The device was busy 37 times during the upload. -> OK\n"), 1u)
+      << run.err;
+}
+
+}  // namespace
+}  // namespace dtm::testing
