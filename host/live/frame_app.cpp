@@ -88,6 +88,21 @@ std::filesystem::path Shown(const std::filesystem::path& file) {
   return error ? file : whole.lexically_normal();
 }
 
+// Whether a file name holds a control character (C0, DEL, or C1 in UTF-8).
+// The system takes a name only up to a NUL, so such a name would write or
+// read another file than the one named; and none is a name a person types.
+bool HoldsControl(const std::string& name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F &&
+        static_cast<unsigned char>(name[i + 1]) >= 0x80) {
+      return true;
+    }
+  }
+  return false;
+}
+
 
 }  // namespace
 
@@ -567,6 +582,9 @@ struct FrameApp::Impl {
     if (action == "save") {
       const auto named = OptionalParam(request, "file");
       if ((!named || named->empty()) && !file) throw Refusal{400, NotSavedLine("", language)};
+      if (named && HoldsControl(*named)) {
+        throw Refusal{400, NotSavedLine(ControlCharacterInName(language), language)};
+      }
       const std::filesystem::path path = named && !named->empty() ? std::filesystem::path(*named) : *file;
       const bool over_loaded = file && Shown(path) == Shown(*file);
       try {
@@ -581,6 +599,7 @@ struct FrameApp::Impl {
     if (action == "load") {
       const std::string& name = Param(request, "file");
       if (name.empty()) throw Refusal{400, NotLoadedLine(NoFileNamed(language), language)};
+      if (HoldsControl(name)) throw Refusal{400, NotLoadedLine(ControlCharacterInName(language), language)};
       if (!tabs.empty()) throw Refusal{409, NotLoadedLine("", language)};
       try {
         com::MemoryPropertyBag bag;

@@ -92,6 +92,10 @@ int RunFrame(const FrameOptions& options, host::Console& console) {
   host::Session session(setup);
   LivePump live_pump(session.Loop(), clock, inbox, board);
   pump = &live_pump;
+  const bool offline = options.load.has_value() && !options.device_profile.has_value();
+  // A device profile that cannot be read ends the frame as a refused set
+  // does: with its error, before anyone is sent to the address.
+  if (!offline) session.LoadDevice(options.device_profile);
 
   // Until the application stands (before anyone has the address), requests
   // are turned away.
@@ -122,7 +126,7 @@ int RunFrame(const FrameOptions& options, host::Console& console) {
   app_setup.session = &session;
   app_setup.messages = &messages;
   app_setup.device_profile = options.device_profile;
-  app_setup.offline = options.load.has_value() && !options.device_profile.has_value();
+  app_setup.offline = offline;
   app_setup.file = options.load;
   app = std::make_unique<FrameApp>(app_setup);
   console.out << server.Address() << std::endl;

@@ -43,6 +43,7 @@ struct Words {
   const char* download_not_connected;
   const char* buttons[7];  // OK, Cancel, Abort, Retry, Ignore, Yes, No
   const char* no_file_named;
+  const char* control_in_name;
 };
 
 const Words& WordsOf(std::int32_t language) {
@@ -84,6 +85,7 @@ const Words& WordsOf(std::int32_t language) {
       "Download not started: no device is connected",
       {"OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"},
       "no file was named",
+      "the file name holds a control character",
   };
   static const Words kGerman = {
       "Lesen aus dem Gerät beendet: ",
@@ -123,6 +125,7 @@ const Words& WordsOf(std::int32_t language) {
       "Schreiben in das Gerät nicht begonnen: kein Gerät verbunden",
       {"OK", "Abbrechen", "Abbrechen", "Wiederholen", "Ignorieren", "Ja", "Nein"},
       "keine Datei genannt",
+      "der Dateiname enthält ein Steuerzeichen",
   };
   return German(language) ? kGerman : kEnglish;
 }
@@ -210,6 +213,8 @@ std::string NotLoadedLine(const std::string& why, std::int32_t language) {
 }
 
 std::string NoFileNamed(std::int32_t language) { return WordsOf(language).no_file_named; }
+
+std::string ControlCharacterInName(std::int32_t language) { return WordsOf(language).control_in_name; }
 
 std::string EventLine(LineEvent event, std::int32_t language, const std::string& why) {
   const Words& words = WordsOf(language);

@@ -35,6 +35,8 @@ std::string LoadedLine(const std::filesystem::path& file, std::int32_t language)
 std::string NotLoadedLine(const std::string& why, std::int32_t language);
 // "no file was named", for a load without one.
 std::string NoFileNamed(std::int32_t language);
+// For a file name that holds a control character, which no file is named by.
+std::string ControlCharacterInName(std::int32_t language);
 
 // Why a file could not be written or read, as far as the frame tells it in
 // words of its own.

@@ -197,8 +197,10 @@ struct LiveServer::Impl {
   void Route(Connection& c, const HttpRequest& request) {
     c.keep_alive = request.keep_alive;
     c.head_only = request.method == "HEAD";
-    // Before anything else.
-    if (const int refusal = Refusal(request); refusal != 0) return AnswerText(c, refusal);
+    // Before anything else. A refused client gets its answer and no
+    // further hearing: what it has pipelined behind is dropped with the
+    // connection, which then makes room for a client that may ask.
+    if (const int refusal = Refusal(request); refusal != 0) return AnswerText(c, refusal, true);
     const bool get = request.method == "GET" || c.head_only;
     if (!get && request.method != "POST") return AnswerText(c, 501);
     if (get && request.path == "/") {

@@ -4,7 +4,9 @@
 // carry the access token (query "token" or header "X-Frame-Token"); a POST
 // that names an Origin must name the frame's own ("http://127.0.0.1:PORT"
 // or "http://localhost:PORT"). Anything else is refused with 403 and
-// reaches nothing; a client that waits for "100 Continue" before it sends
+// reaches nothing; every refusal (400, 403, 413, 431) closes the connection
+// after its answer, so a client that keeps sending what is refused never
+// holds a place another client needs; a client that waits for "100 Continue" before it sends
 // its body is refused before it is asked for the body. "/" answers the
 // application page; "/api/events" is a server-sent event stream of the
 // board's versions; any other "/api/..." request is handed to the DTM's

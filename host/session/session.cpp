@@ -96,8 +96,7 @@ bool Session::Start(com::MemoryPropertyBag* stored) {
   return true;
 }
 
-bool Session::UseDevice(const std::optional<std::filesystem::path>& profile,
-                        device::TransactionObserver observer) {
+void Session::LoadDevice(const std::optional<std::filesystem::path>& profile) {
   const std::filesystem::path file = profile.value_or(install_ / "profiles" / "default.xml");
   // Going on the line again reaches the same device, which still holds what
   // was written to it; only another profile is another device.
@@ -105,6 +104,11 @@ bool Session::UseDevice(const std::optional<std::filesystem::path>& profile,
     device_ = std::make_unique<device::SimDevice>(loop_.GetClock(), device::LoadProfile(file));
     device_file_ = file;
   }
+}
+
+bool Session::UseDevice(const std::optional<std::filesystem::path>& profile,
+                        device::TransactionObserver observer) {
+  LoadDevice(profile);
   device::AttachDevice(*channel_, *device_, std::move(observer));
   if (on_device_) on_device_(*device_, *channel_);
   if (!dtm_->IDtm_SetCommunication(channel_)) {

@@ -67,6 +67,10 @@ class Session {
   // `observer` sees every transaction. False when the DTM refuses.
   bool UseDevice(const std::optional<std::filesystem::path>& profile,
                  device::TransactionObserver observer = {});
+  // Reads the device's profile (as UseDevice names it) and makes the
+  // device, without putting it on the line; UseDevice with the same
+  // profile then takes this device. Throws the profile's error.
+  void LoadDevice(const std::optional<std::filesystem::path>& profile);
   device::SimDevice* Device() { return device_.get(); }
   // The frame's release sequence; false when the DTM refuses a step.
   bool Release();

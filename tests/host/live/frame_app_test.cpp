@@ -13,10 +13,12 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/live/http_wire.h"
 #include "host/live/live_loop.h"
 #include "host/live/live_messages.h"
 #include "host/session/session.h"
@@ -76,6 +78,19 @@ class LiveFrame : public ::testing::Test {
   }
   ApiResponse Post(const std::string& path, std::map<std::string, std::string> params = {}) {
     return app_->Handle({"POST", path, std::move(params)});
+  }
+  // A form POST as its bytes arrive from the browser, read as the server
+  // reads them.
+  ApiResponse PostForm(const std::string& path, const std::string& form) {
+    const std::string bytes = "POST " + path +
+                              " HTTP/1.1\r\nHost: 127.0.0.1:1\r\n"
+                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                              std::to_string(form.size()) + "\r\n\r\n" + form;
+    const live::HttpParse parse = live::ParseHttpRequest(bytes, 16 * 1024, 64 * 1024);
+    EXPECT_EQ(parse.kind, live::HttpParse::Kind::kComplete) << bytes;
+    std::map<std::string, std::string> params;
+    for (const auto& [name, value] : parse.request.params) params.emplace(name, value);
+    return app_->Handle({parse.request.method, parse.request.path, std::move(params)});
   }
   // A request that must be taken, then the device time it sets going.
   void Do(const std::string& path, std::map<std::string, std::string> params,
@@ -649,6 +664,56 @@ TEST_F(LiveFrame, TheLoadTellsTheFileOrWhyNot) {
   EXPECT_EQ(Body(gone), Refused("Datensatz nicht geladen: die Datei " + missing + " existiert nicht"));
   Do("/api/frame", {{"action", "load"}, {"file", saved}});
   EXPECT_EQ(LastNotices(State(), 1), Json::array({Notice("Datensatz geladen aus " + saved)}));
+}
+
+// The system takes a file name only up to a NUL: "a.xml%00.txt" would
+// write a.xml, and a load would read another set than the one named. A
+// name that holds any control character is refused before any file is
+// touched, and the frame stays as it was.
+TEST_F(LiveFrame, AFileNameHoldingAControlCharacterIsRefusedAndTouchesNothing) {
+  Start();
+  const std::string folder = folder_.Path().string();
+  const std::filesystem::path kept = folder_.Path() / "b.xml";
+  Do("/api/frame", {{"action", "save"}, {"file", kept.string()}});
+  const std::string kept_text = ReadText(kept);
+  struct Case {
+    const char* name;
+    std::string language;
+    std::string form;
+    std::string error;
+  };
+  const std::string not_saved = "Data set not saved: the file name holds a control character";
+  const std::string not_loaded = "Data set not loaded: the file name holds a control character";
+  const Case cases[] = {
+      {"SaveWithNul", "en", "action=save&file=" + folder + "/a.xml%00.txt", not_saved},
+      {"SaveOverAnotherWithNul", "en", "action=save&file=" + folder + "/b.xml%00.txt", not_saved},
+      {"SaveWithNewline", "en", "action=save&file=" + folder + "/a%0A.xml", not_saved},
+      {"SaveWithEscape", "en", "action=save&file=" + folder + "/a%1B.xml", not_saved},
+      {"SaveWithDelete", "en", "action=save&file=" + folder + "/a%7F.xml", not_saved},
+      {"SaveWithNextLine", "en", "action=save&file=" + folder + "/a%C2%85.xml", not_saved},
+      {"SaveGerman", "de", "action=save&file=" + folder + "/a.xml%00.txt",
+       "Datensatz nicht gespeichert: der Dateiname enthält ein Steuerzeichen"},
+      {"LoadWithNul", "en", "action=load&file=" + folder + "/b.xml%00.txt", not_loaded},
+      {"LoadWithTab", "en", "action=load&file=" + folder + "/b%09.xml", not_loaded},
+      {"LoadGerman", "de", "action=load&file=" + folder + "/b.xml%00.txt",
+       "Datensatz nicht geladen: der Dateiname enthält ein Steuerzeichen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Do("/api/frame", {{"action", "language"}, {"value", c.language}});
+    const std::set<std::string> entries = folder_.Entries();
+    const Json before = State();
+    const ApiResponse answer = PostForm("/api/frame", c.form);
+    EXPECT_EQ(answer.status, 400) << answer.body;
+    EXPECT_EQ(Body(answer), Refused(c.error));
+    EXPECT_EQ(folder_.Entries(), entries);
+    EXPECT_EQ(ReadText(kept), kept_text);
+    EXPECT_EQ(State(), before);
+  }
+  // A good name still saves.
+  Do("/api/frame", {{"action", "language"}, {"value", "en"}});
+  EXPECT_EQ(PostForm("/api/frame", "action=save&file=" + folder + "/a.xml").status, 200);
+  EXPECT_TRUE(folder_.Entries().contains("a.xml"));
 }
 
 // ---- what the frame saves after edits comes back the same ----------------------------------

@@ -377,30 +377,34 @@ TEST(FrameProgram, SignalWhileAQuestionWaitsCancelsIt) {
   EXPECT_LT(cancelled, err.find("vd4625 frame: stopping\n")) << err;
 }
 
-// A device that cannot be put on the line leaves the frame serving, for
-// the user to connect again; the refusal still tells in the status.
-TEST(FrameProgram, RefusedStartKeepsServingAndEndsWithAnError) {
+// A device profile that cannot be read ends the frame as a refused set
+// does: with the profile's error and status 1, before any address is given
+// (nobody is sent to a frame that cannot reach its device).
+TEST(FrameProgram, UnreadableProfileEndsWithTheErrorAndNoAddress) {
   TempFolder folder;
-  const std::string profile = (folder.Path() / "missing.xml").string();
-  FrameProgram program({"frame", "--device-profile", profile}, folder);
-  Address address;
-  ASSERT_NO_FATAL_FAILURE(AwaitAddress(program, address));
-  httplib::Client client("127.0.0.1", address.port);
-  client.set_read_timeout(kLost);
-  const auto state = client.Get("/api/state", {{"X-Frame-Token", address.token}});
-  ASSERT_TRUE(state);
-  EXPECT_EQ(state->status, 200);
-  EXPECT_EQ(live::Json::parse(state->body)["online"], false) << state->body;
-
-  program.Signal(SIGINT);
-  EXPECT_EQ(program.Wait(), host::exit_status::kError) << program.Err();
-  EXPECT_EQ(program.RestOfOut(), "");
-  const std::string err = program.Err();
-  EXPECT_NE(err.find(profile), std::string::npos) << err;
-  EXPECT_EQ(FrameNotices(err),
-            (std::vector<std::string>{"[frame] CommunicationReleased(VD4625)",
-                                      "[frame] PreparedToRelease(VD4625)"}))
-      << err;
+  const std::filesystem::path missing = folder.Path() / "missing.xml";
+  const std::filesystem::path broken = folder.Path() / "broken.xml";
+  WriteText(broken, "<DeviceProfile version=\"1\"><Tag>lower case</Tag></DeviceProfile>\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err_start;
+  };
+  const Case cases[] = {
+      {"Missing", {"frame", "--device-profile", missing.string()},
+       "vd4625: device profile not found: " + missing.string() + "\n"},
+      {"Broken", {"frame", "--device-profile", broken.string()}, "vd4625: device profile " + broken.string() + ": "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameProgram program(c.args, folder);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), host::exit_status::kError) << program.Err();
+    EXPECT_EQ(program.RestOfOut(), "");
+    const std::string err = program.Err();
+    EXPECT_TRUE(err.starts_with(c.err_start)) << err;
+    EXPECT_EQ(Lines(err).size(), 1u) << err;
+  }
 }
 
 // The frame starts whole or not at all: a set the DTM refuses ends it with

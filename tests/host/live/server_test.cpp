@@ -473,6 +473,17 @@ class RawClient {
     }
     return true;
   }
+  // Sends as much of `bytes` as the connection takes now, without waiting;
+  // the count sent. A connection the server has closed takes nothing more.
+  std::size_t SendWhatFits(std::string_view bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    return sent;
+  }
   // Reads for at most `limit`; true when the server closed the connection
   // meanwhile. What arrived is in Received().
   bool ReadUntilClosed(std::chrono::milliseconds limit) {
@@ -767,6 +778,110 @@ std::string Filled(std::string text, std::uint16_t port) {
   }
   return text;
 }
+
+// A local process that pipelines requests without the token on more
+// connections than the server holds, and never reads a byte of the
+// answers, keeps no one out: each refused connection is closed after its
+// one answer and so makes room. The clock stands, so no deadline frees a
+// place; the request with the token is answered all the same.
+TEST_F(LiveServerTest, HundredConnectionsPipeliningWithoutTheTokenLeaveARequestItsAnswer) {
+  StartPump();
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server_->Port()) + "\r\n";
+  // Far more answers than the buffers between the server and a client hold.
+  std::string burst;
+  while (burst.size() < (4 << 20)) burst += "GET /api/state HTTP/1.1\r\n" + host + "\r\n";
+  std::vector<std::unique_ptr<RawClient>> flood;
+  std::vector<std::size_t> sent;
+  for (int i = 0; i < 100; ++i) {
+    flood.push_back(std::make_unique<RawClient>(server_->Port(), 4096));
+    ASSERT_TRUE(flood.back()->Connected()) << i;
+    sent.push_back(flood.back()->SendWhatFits(burst));
+  }
+  // The flood goes on as long as the server takes it in; each round waits
+  // until the server has looked at what came.
+  for (int round = 0; round < 16; ++round) {
+    server_->Look();
+    for (std::size_t i = 0; i < flood.size(); ++i) {
+      sent[i] += flood[i]->SendWhatFits(std::string_view(burst).substr(sent[i]));
+    }
+  }
+  server_->Look();
+  RawClient asking(server_->Port());
+  ASSERT_TRUE(asking.Send("GET " + WithToken("/api/state") + " HTTP/1.1\r\n" + host + "\r\n"));
+  const std::optional<std::string> answer = asking.Answer();
+  ASSERT_TRUE(answer) << asking.Received();
+  EXPECT_TRUE(answer->starts_with("HTTP/1.1 202 Accepted\r\n")) << *answer;
+  EXPECT_TRUE(answer->ends_with("\r\n\r\nGET /api/state ")) << *answer;
+  EXPECT_EQ(calls_, 1);
+  // Every flooding connection is closed by the server; one that kept its
+  // place (all but the one the last comer took) had its first request
+  // answered and no other.
+  const std::string refused =
+      "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 10\r\n"
+      "Referrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n"
+      "Connection: close\r\n\r\nforbidden\n";
+  std::size_t answered = 0;
+  for (std::size_t i = 0; i < flood.size(); ++i) {
+    ASSERT_TRUE(flood[i]->ReadUntilClosed(kLost)) << i;
+    const std::string& received = flood[i]->Received();
+    EXPECT_TRUE(received.empty() || received == refused) << i << ": " << received.substr(0, 300);
+    if (received == refused) ++answered;
+  }
+  EXPECT_GE(answered, LiveServer::kMaxConnections - 1);
+}
+
+struct ClosingCase {
+  const char* name;
+  std::string request;  // "{port}" and "{token}" stand for the server's
+  std::string status_line;
+};
+
+class RefusedConnection : public LiveServerTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+// A refused request ends its connection after its answer: a request sent
+// behind it, even a good one, is never answered and reaches nothing.
+TEST_P(RefusedConnection, IsClosedAfterItsAnswer) {
+  StartPump();
+  RawClient client(server_->Port());
+  const std::string good = "GET /api/state?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n";
+  ASSERT_TRUE(client.Send(Filled(GetParam().request + good, server_->Port())));
+  ASSERT_TRUE(client.ReadUntilClosed(kLost)) << client.Received();
+  const std::string& received = client.Received();
+  EXPECT_TRUE(received.starts_with(GetParam().status_line)) << received;
+  EXPECT_NE(received.find("\r\nConnection: close\r\n"), std::string::npos) << received;
+  EXPECT_EQ(received.find("HTTP/1.1 ", 1), std::string::npos) << received;
+  EXPECT_EQ(calls_, 0);
+}
+
+const ClosingCase kClosingCases[] = {
+    {"NoToken", "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n", "HTTP/1.1 403 Forbidden\r\n"},
+    {"NoTokenForThePage", "GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n", "HTTP/1.1 403 Forbidden\r\n"},
+    {"WrongTokenInTheHeader",
+     "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nX-Frame-Token: ffffffffffffffffffffffffffffffff\r\n\r\n",
+     "HTTP/1.1 403 Forbidden\r\n"},
+    {"OtherHostName", "GET /api/state?token={token} HTTP/1.1\r\nHost: evil.example:{port}\r\n\r\n",
+     "HTTP/1.1 403 Forbidden\r\n"},
+    {"PostFromAnotherOrigin",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://evil.example\r\n"
+     "Content-Length: 3\r\n\r\na=1",
+     "HTTP/1.1 403 Forbidden\r\n"},
+    {"TwoHosts",
+     "GET /api/state?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nHost: evil.example\r\n\r\n",
+     "HTTP/1.1 400 Bad Request\r\n"},
+    {"NoHost", "GET /api/state?token={token} HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+    {"HeaderWithoutColon", "GET /api/state?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nnonsense\r\n\r\n",
+     "HTTP/1.1 400 Bad Request\r\n"},
+    {"BodyOverTheLimit",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 65537\r\n\r\n" +
+         std::string(65537, 'a'),
+     "HTTP/1.1 413 Content Too Large\r\n"},
+    {"HeadOverTheLimit",
+     "GET /api/state?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nX-Filler: " + std::string(17000, 'a') +
+         "\r\n\r\n",
+     "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, RefusedConnection, ::testing::ValuesIn(kClosingCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 struct StrictCase {
   const char* name;
