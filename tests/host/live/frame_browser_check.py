@@ -1,7 +1,8 @@
 """Drives `vd4625 frame` in headless Chromium as a user would: the function
 list, the notices folded and resized, an upload's progress and its line, a
 parameter page opened without the frame around it moving, read and written,
-a field's help shown by its menu and by Shift+F1 (in both languages),
+a field's help shown by its menu (right click and Shift+F10) and by Shift+F1
+(in both languages),
 a measured value moving, the cold start's command button asking its question
 and running, a page's own tab picked, the tabs closed and more opened than
 the row holds without the page moving, the device put off the line (upload
@@ -501,11 +502,13 @@ class Check:
         "en": {"tip": "Tag / measuring point designation (8 characters) (-> Shift+F1)",
                "menu": [["Help on this parameter", "Shift+F1"]],
                "help": "Tag / measuring point designation (8 characters)",
-               "key_help": "Upper setting of the actual travel working range (0...255.9 mm)"},
+               "key_help": "Upper setting of the actual travel working range (0...255.9 mm)",
+               "keyboard_help": "Upper travel limit (0...120%)"},
         "de": {"tip": "Tag/Messstellenbezeichnung (8 Zeichen) (-> Umschalt+F1)",
                "menu": [["Hilfe zu diesem Parameter", "Umschalt+F1"]],
                "help": "Tag/Messstellenbezeichnung (8 Zeichen)",
-               "key_help": "Oberer Einstellwert des tats\u00e4chlichen Hub-Arbeitsbereiches (0...255,9mm)"},
+               "key_help": "Oberer Einstellwert des tats\u00e4chlichen Hub-Arbeitsbereiches (0...255,9mm)",
+               "keyboard_help": "Obere Hubbegrenzung (0...120%)"},
     }
 
     def help_beside(self):
@@ -557,9 +560,17 @@ class Check:
         self.browser.on_element('#page [data-name="ctlParameter(3)"] input.value', "/value",
                                 {"text": "\ue008\ue031\ue000"})
         wait_equal("the travel's help by Shift+F1", self.help_beside, ["ctlParameter(3)", words["key_help"]])
+        # The menu from the keyboard (Shift+F10), its item chosen with Enter.
+        self.browser.on_element('#page [data-name="ctlParameter(4)"] input.value', "/value",
+                                {"text": "\ue008\ue03a\ue000"})
+        wait_equal("the limit's menu from the keyboard", items, words["menu"])
+        self.browser.on_element('#field-menu button[data-item="1"]', "/value", {"text": "\ue007"})
+        wait_equal("the limit's help by the keyboard's menu", self.help_beside,
+                   ["ctlParameter(4)", words["keyboard_help"]])
         if self.state()["failures"]:
             raise Failure("the help raised failures: %r" % self.state()["failures"])
-        print("ok: function 7 shows a field's help in %s by its menu and by Shift+F1" % language)
+        print("ok: function 7 shows a field's help in %s by its menu, by the keyboard's menu and by Shift+F1"
+              % language)
 
     def step_measured(self):
         self.open_function(4, "ctlParameter(2)")
