@@ -111,6 +111,7 @@ frame::PageAction ActionOf(const PageStep& step) {
   action.text = step.value;
   action.key_code = step.key_code;
   action.key_ascii = step.key_ascii;
+  action.shift = step.shift;
   action.number = step.tab;
   switch (step.kind) {
     case K::kSet: action.kind = A::kSet; break;
@@ -118,6 +119,7 @@ frame::PageAction ActionOf(const PageStep& step) {
     case K::kTab: action.kind = A::kTab; break;
     case K::kSearch: action.kind = A::kSearch; break;
     case K::kChoose: action.kind = A::kChoose; break;
+    case K::kMenu: action.kind = A::kMenu; break;
     default: action.kind = A::kClick; break;
   }
   return action;
@@ -134,6 +136,7 @@ void Perform(Session& session, frame::PageHost& host, const PageStep& step,
     case K::kTab:
     case K::kSearch:
     case K::kChoose:
+    case K::kMenu:
       try {
         chosen = frame::TakeStep(host, ActionOf(step), host.ClassName());
       } catch (const frame::StepRefused& refused) {
@@ -240,9 +243,17 @@ std::variant<PageStep, std::string> ParsePageStep(const std::string& text) {
   if (verb == "key" && arguments == 2) {
     step.kind = PageStep::Kind::kKey;
     step.target = words[1];
-    if (!frame::ParseKeyName(words[2], step.key_code, step.key_ascii)) {
+    if (!frame::ParseKeyName(words[2], step.key_code, step.key_ascii, step.shift)) {
       return "unknown key '" + frame::StepTextInMessage(words[2]) + "'";
     }
+    return step;
+  }
+  if (verb == "menu" && arguments == 2) {
+    const auto number = Whole(words[2]);
+    if (!number || *number < 1 || *number > 99) return "'menu' wants a menu item number from 1";
+    step.kind = PageStep::Kind::kMenu;
+    step.target = words[1];
+    step.tab = static_cast<std::size_t>(*number);
     return step;
   }
   if (verb == "tab" && (arguments == 1 || arguments == 2)) {
@@ -289,7 +300,7 @@ std::variant<PageStep, std::string> ParsePageStep(const std::string& text) {
     return step;
   }
   for (const char* known : {"click", "set", "key", "tab", "wait", "upload", "download", "language",
-                            "search", "choose"}) {
+                            "search", "choose", "menu"}) {
     if (verb == known) return "wrong arguments for '" + verb + "'";
   }
   return "unknown step '" + frame::StepTextInMessage(verb) + "'";

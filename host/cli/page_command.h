@@ -26,7 +26,9 @@ class Session;
 //   set TARGET=VALUE   typing into a control, or into the field of a parameter path
 //   key NAME KEY       a key pressed on the control: Enter, Escape, Tab, Back,
 //                      Space, Up, Down, Left, Right, Delete, Home, End, F1..F12
-//                      or one character
+//                      or one character, after any of Shift+, Ctrl+ and Alt+
+//                      held with it ("Shift+F1")
+//   menu NAME N        choosing item N (from 1) of the control's context menu
 //   tab [STRIP] N      selecting tab N (from 1) of the page's tab strip, or of
 //                      the strip named (a hosted page's: "ctlOfflineParams.TabStrip")
 //   wait TIME          TIME of device time passing: 500ms, 5s, 3min, 1h
@@ -37,14 +39,15 @@ class Session;
 //                      function takes the place of the search page and
 //                      selects the hit's field
 struct PageStep {
-  enum class Kind { kClick, kSet, kKey, kTab, kWait, kUpload, kDownload, kLanguage, kSearch, kChoose };
+  enum class Kind { kClick, kSet, kKey, kTab, kWait, kUpload, kDownload, kLanguage, kSearch, kChoose, kMenu };
   Kind kind = Kind::kClick;
   std::string text;    // as given, for messages
   std::string target;  // the control or path
   std::string value;   // set: the text; language: "de" or "en"
   std::int16_t key_code = 0;
   std::optional<std::int16_t> key_ascii;
-  std::size_t tab = 0;
+  std::int16_t shift = 0;  // the keys held with it: 1 Shift, 2 Ctrl, 4 Alt
+  std::size_t tab = 0;     // also a hit's or a menu item's number
   std::chrono::milliseconds wait{0};
 };
 

@@ -211,11 +211,16 @@ void PageHost::Click(forms::Control& control) {
 }
 
 void PageHost::PressKey(forms::Control& control, std::int16_t key_code,
-                        std::optional<std::int16_t> key_ascii) {
+                        std::optional<std::int16_t> key_ascii, std::int16_t shift) {
   TakeFocus(control);
-  control.Raise("KeyDown", {com::Variant(key_code), com::Variant(std::int16_t{0})});
+  control.Raise("KeyDown", {com::Variant(key_code), com::Variant(shift)});
   if (key_ascii) control.Raise("KeyPress", {com::Variant(*key_ascii)});
-  control.Raise("KeyUp", {com::Variant(key_code), com::Variant(std::int16_t{0})});
+  control.Raise("KeyUp", {com::Variant(key_code), com::Variant(shift)});
+}
+
+void PageHost::ChooseMenuItem(forms::Control& control, std::int32_t item) {
+  TakeFocus(control);
+  control.Raise("MenuClick", {com::Variant(item)});
 }
 
 void PageHost::Type(forms::Control& control, const std::string& text) {

@@ -84,10 +84,14 @@ class PageHost {
   // The control takes the focus when it has a window, then "Click"; a check
   // box or option button is clicked as a user clicks it (its value changes).
   void Click(forms::Control& control);
-  // Focus, "KeyDown"(KeyCode, Shift 0), "KeyPress"(KeyAscii) for a key
-  // with a character, "KeyUp"(KeyCode, Shift 0).
+  // Focus, "KeyDown"(KeyCode, Shift), "KeyPress"(KeyAscii) for a key
+  // with a character, "KeyUp"(KeyCode, Shift); `shift` holds the keys held
+  // with it (1 Shift, 2 Ctrl, 4 Alt).
   void PressKey(forms::Control& control, std::int16_t key_code,
-                std::optional<std::int16_t> key_ascii);
+                std::optional<std::int16_t> key_ascii, std::int16_t shift = 0);
+  // The user opens the control's context menu and chooses item `item`
+  // (from 1): focus, then "MenuClick"(item).
+  void ChooseMenuItem(forms::Control& control, std::int32_t item);
   // What a user's typing does, the one way the frame's hosts type: focus,
   // then on a parameter field "StartEdit", the text (the field counts as
   // changed), "Change" and "EndEdit"(True); on any other control the new

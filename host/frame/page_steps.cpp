@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <string>
+#include <utility>
 
 #include "host/frame/page_host.h"
 #include "platform/com/error.h"
@@ -50,6 +52,36 @@ forms::Control* FieldShowing(const forms::UserControl& page, const std::string& 
   return nullptr;
 }
 
+// A key by its own name, without the keys held with it.
+bool ParseBareKey(const std::string& name, std::int16_t& key_code,
+                  std::optional<std::int16_t>& key_ascii) {
+  for (const Key& key : kKeys) {
+    if (controls::SameText(name, key.name)) {
+      key_code = key.code;
+      key_ascii = key.ascii != 0 ? std::optional<std::int16_t>(key.ascii) : std::nullopt;
+      return true;
+    }
+  }
+  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+    int number = 0;
+    const char* end = name.data() + name.size();
+    const auto [stop, error] = std::from_chars(name.data() + 1, end, number);
+    if (error == std::errc() && stop == end && number >= 1 && number <= 12) {
+      key_code = static_cast<std::int16_t>(111 + number);
+      key_ascii = std::nullopt;
+      return true;
+    }
+  }
+  if (name.size() == 1 && static_cast<unsigned char>(name[0]) > 32 &&
+      static_cast<unsigned char>(name[0]) < 127) {
+    const char c = name[0];
+    key_code = static_cast<std::int16_t>(std::toupper(static_cast<unsigned char>(c)));
+    key_ascii = static_cast<std::int16_t>(c);
+    return true;
+  }
+  return false;
+}
+
 // Takes the steps of one action on one page, naming the page as the
 // caller does.
 class Steps {
@@ -69,7 +101,9 @@ class Steps {
         host_.Type(control, action.text);
         break;
       }
-      case K::kKey: host_.PressKey(ControlOf(action.target, false), action.key_code, action.key_ascii); break;
+      case K::kKey:
+        host_.PressKey(ControlOf(action.target, false), action.key_code, action.key_ascii, action.shift);
+        break;
       case K::kFocus: host_.Focus(ControlOf(action.target, false)); break;
       case K::kTab: {
         forms::Control& strip = TabStripOf(action.target);
@@ -79,6 +113,12 @@ class Steps {
       }
       case K::kSearch: host_.Type(SearchOf(action.target), action.text); break;
       case K::kChoose: return Choose(SearchOf(action.target), action.number);
+      case K::kMenu: {
+        forms::Control& control = ControlOf(action.target, false);
+        CheckMenuItem(action.target, control, action.number);
+        host_.ChooseMenuItem(control, static_cast<std::int32_t>(action.number));
+        break;
+      }
     }
     return std::nullopt;
   }
@@ -102,6 +142,17 @@ class Steps {
     if (forms::TakesCaption(control.Kind())) return true;
     const auto* field = dynamic_cast<const controls::ctlParameter*>(&control);
     return field && field->RunsCommand();
+  }
+
+  // A menu item the field lacks is said with the items it has.
+  static void CheckMenuItem(const std::string& name, const forms::Control& control, std::size_t item) {
+    const auto* field = dynamic_cast<const controls::ctlParameter*>(&control);
+    const std::size_t count = field ? static_cast<std::size_t>(field->MenuItemCount()) : 0;
+    if (count == 0) throw StepRefused{Reason::kCannot, StepTextInMessage(name) + " has no menu"};
+    if (item >= 1 && item <= count) return;
+    throw StepRefused{Reason::kNotFound, StepTextInMessage(name) + (count == 1 ? " has menu item 1 only"
+                                                                               : " has menu items 1 to " +
+                                                                                     std::to_string(count))};
   }
 
   static bool HasTabs(const forms::Control& control) {
@@ -196,33 +247,31 @@ void ShowChosenField(PageHost& host, const ChosenHit& hit) {
   if (control && control->CanTakeFocus()) host.Focus(*control);
 }
 
-bool ParseKeyName(const std::string& name, std::int16_t& key_code,
-                  std::optional<std::int16_t>& key_ascii) {
-  for (const Key& key : kKeys) {
-    if (controls::SameText(name, key.name)) {
-      key_code = key.code;
-      key_ascii = key.ascii != 0 ? std::optional<std::int16_t>(key.ascii) : std::nullopt;
-      return true;
+bool ParseKeyName(const std::string& whole, std::int16_t& key_code,
+                  std::optional<std::int16_t>& key_ascii, std::int16_t& shift) {
+  // The keys held come first, each once; "+" alone is a key of its own.
+  constexpr std::pair<const char*, std::int16_t> kHeld[] = {{"Shift+", 1}, {"Ctrl+", 2}, {"Alt+", 4}};
+  std::string name = whole;
+  std::int16_t held = 0;
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& [prefix, bit] : kHeld) {
+      const std::size_t length = std::char_traits<char>::length(prefix);
+      if (name.size() > length && controls::SameText(name.substr(0, length), prefix)) {
+        if (held & bit) return false;
+        held = static_cast<std::int16_t>(held | bit);
+        name.erase(0, length);
+        more = true;
+      }
     }
   }
-  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
-    int number = 0;
-    const char* end = name.data() + name.size();
-    const auto [stop, error] = std::from_chars(name.data() + 1, end, number);
-    if (error == std::errc() && stop == end && number >= 1 && number <= 12) {
-      key_code = static_cast<std::int16_t>(111 + number);
-      key_ascii = std::nullopt;
-      return true;
-    }
+  if (!ParseBareKey(name, key_code, key_ascii)) return false;
+  shift = held;
+  if (key_ascii && (held & 6) != 0) key_ascii.reset();
+  if (key_ascii && held == 1 && std::islower(static_cast<unsigned char>(*key_ascii))) {
+    key_ascii = static_cast<std::int16_t>(std::toupper(static_cast<unsigned char>(*key_ascii)));
   }
-  if (name.size() == 1 && static_cast<unsigned char>(name[0]) > 32 &&
-      static_cast<unsigned char>(name[0]) < 127) {
-    const char c = name[0];
-    key_code = static_cast<std::int16_t>(std::toupper(static_cast<unsigned char>(c)));
-    key_ascii = static_cast<std::int16_t>(c);
-    return true;
-  }
-  return false;
+  return true;
 }
 
 std::string StepTextInMessage(const std::string& text) {

@@ -29,6 +29,7 @@ struct PageAction {
     kTab,     // selecting tab `number` of a tab strip
     kSearch,  // typing `text` into a search control
     kChoose,  // choosing hit `number` of a search
+    kMenu,    // choosing item `number` of the control's context menu
   };
   Kind kind = Kind::kClick;
   // The control. kTab: the strip, "" for the page's own; kSearch and
@@ -37,7 +38,8 @@ struct PageAction {
   std::string text;
   std::int16_t key_code = 0;
   std::optional<std::int16_t> key_ascii;  // a key with a character
-  std::size_t number = 0;                 // tabs and hits count from 1
+  std::int16_t shift = 0;                 // the keys held with it: 1 Shift, 2 Ctrl, 4 Alt
+  std::size_t number = 0;                 // tabs, hits and menu items count from 1
 };
 
 // A step the page cannot take; nothing was done.
@@ -73,11 +75,13 @@ std::optional<ChosenHit> TakeStep(PageHost& host, const PageAction& action,
 void ShowChosenField(PageHost& host, const ChosenHit& hit);
 
 // A key by name: Enter, Escape, Tab, Back, Space, Up, Down, Left, Right,
-// Delete, Home, End (any case), F1..F12, or one printable character. Sets
-// its key code and, for a key with a character, that character; false for
-// a name no key has.
+// Delete, Home, End (any case), F1..F12, or one printable character, after
+// any of the keys held with it, "Shift+", "Ctrl+" and "Alt+" ("Shift+F1").
+// Sets its key code, the keys held (1 Shift, 2 Ctrl, 4 Alt) and, for a key
+// with a character, that character (none while Ctrl or Alt is held; a
+// letter with Shift in capitals); false for a name no key has.
 bool ParseKeyName(const std::string& name, std::int16_t& key_code,
-                  std::optional<std::int16_t>& key_ascii);
+                  std::optional<std::int16_t>& key_ascii, std::int16_t& shift);
 
 // A step or a name as a message quotes it: whole up to 40 characters, else
 // its first 40 and "...", so a runaway argument cannot flood the message.

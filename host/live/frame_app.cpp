@@ -454,13 +454,13 @@ struct FrameApp::Impl {
     } else if (kind == "key") {
       action.kind = K::kKey;
       const std::string& key = Param(request, "key");
-      if (!frame::ParseKeyName(key, action.key_code, action.key_ascii)) {
+      if (!frame::ParseKeyName(key, action.key_code, action.key_ascii, action.shift)) {
         throw Refusal{400, "unknown key " + key};
       }
     } else if (kind == "focus") {
       action.kind = K::kFocus;
-    } else if (kind == "tab" || kind == "choose") {
-      action.kind = kind == "tab" ? K::kTab : K::kChoose;
+    } else if (kind == "tab" || kind == "choose" || kind == "menu") {
+      action.kind = kind == "tab" ? K::kTab : kind == "choose" ? K::kChoose : K::kMenu;
       const long long index = NumberParam(request, "index");
       if (index < 1 || index > 9999) throw Refusal{400, "index= counts from 1"};
       action.number = static_cast<std::size_t>(index);

@@ -9,8 +9,9 @@
 // POST /api/open     function=N       opens the page of function N as a new tab
 // POST /api/close    tab=ID           releases the page and closes its tab
 // POST /api/select   tab=ID           the frame shows another tab (focus moves)
-// POST /api/event    tab=ID control=NAME kind=click|set|key|focus|tab|choose
-//                    [value=TEXT] [key=Enter|Escape|Tab|F1..|c] [index=N]
+// POST /api/event    tab=ID control=NAME kind=click|set|key|focus|tab|choose|menu
+//                    [value=TEXT] [key=[Shift+]Enter|Escape|Tab|F1..|c] [index=N]
+//                    (menu: item N of the control's context menu)
 //                    what a person does on the page, taken as the command
 //                    line takes its steps (host/frame/page_steps.h); a chosen
 //                    search hit opens its function's page as a new tab

@@ -63,6 +63,7 @@ body { margin: 0; padding: 16px; background: #d4d0c8; font: 13px Tahoma, Verdana
 .hits .where { color: #404040; }
 .trend { width: fit-content; }
 .trend svg { background: #fff; border: 1px solid #a0a0a0; max-width: 100%; height: auto; }
+.param-help { grid-column: 1 / -1; background: #ffffe1; border: 1px solid #808080; padding: 4px 8px; white-space: pre-wrap; box-shadow: 1px 1px 3px #aaa; }
 )";
 
 std::string Attr(const char* name, const std::string& value) {
@@ -81,12 +82,53 @@ std::string Classes(const char* base, const ControlState& s) {
   return out;
 }
 
-// How a page is drawn: live (its controls answer) or static, and the
-// language of the renderer's own words.
+// How a page is drawn: live (its controls answer) or static, the
+// language of the renderer's own words, and the help panel of the page
+// being drawn, shown beside the field it was shown for.
 struct Way {
   bool live = false;
   bool german = false;
+  const ControlState* help = nullptr;  // the page's shown help panel
+  bool help_beside = false;            // a field of the page takes it
 };
+
+// The page's own controls in sight: what stands on it and on its shown
+// frames, not on the pages it hosts.
+template <typename Each>
+void OwnControls(const ControlState& s, const Each& each) {
+  for (const ControlState& child : s.children) {
+    if (Unseen(child)) continue;
+    each(child);
+    if (child.kind != "UserControl") OwnControls(child, each);
+  }
+}
+
+// The way to draw `page` (the form or a hosted page) with its help panel.
+Way WayOn(const ControlState& page, Way way) {
+  way.help = nullptr;
+  way.help_beside = false;
+  OwnControls(page, [&](const ControlState& c) {
+    if (c.kind == "ParamHelp" && !c.text.empty()) way.help = &c;
+  });
+  if (!way.help) return way;
+  const std::string beside = way.help->Attribute("shown_for");
+  OwnControls(page, [&](const ControlState& c) {
+    if (c.kind == "Parameter" && beside != "0" && c.Attribute("hwnd") == beside) way.help_beside = true;
+  });
+  return way;
+}
+
+void HelpPanel(const ControlState& s, std::string& out) {
+  out += "<div class=\"param-help\" role=\"note\"" + Attr("data-name", ControlName(s)) + ">" + EscapeHtml(s.text) +
+         "</div>\n";
+}
+
+// After a field: the help panel when it was shown for that field.
+void HelpBeside(const ControlState& field, const Way& way, std::string& out) {
+  if (way.help && way.help_beside && field.Attribute("hwnd") == way.help->Attribute("shown_for")) {
+    HelpPanel(*way.help, out);
+  }
+}
 
 void Control(const ControlState& s, const Way& way, std::string& out);
 
@@ -227,24 +269,34 @@ std::string Title(const ControlState& s) {
 
 std::string Look(const ControlState& s) { return Colours(s) + Title(s); }
 
+// A field's tooltip is its own, else its description; live, its context
+// menu's items go with it for the frame to offer.
+std::string FieldTitle(const ControlState& s, const Way& way) {
+  const std::string tip = s.tool_tip.empty() ? s.Attribute("description") : s.tool_tip;
+  std::string out = tip.empty() ? std::string() : Attr("title", tip);
+  if (const std::string menu = s.Attribute("menu"); way.live && !menu.empty()) out += Attr("data-menu", menu);
+  return out;
+}
+
 void Field(const ControlState& s, const Way& way, std::string& out) {
   std::string label = s.Attribute("label");
   if (label.empty()) label = ShownCaption(s.caption);
   if (IsCommandField(s)) {
     // A command is run by its button; while its link keeps it locked (the
     // command runs) the button waits.
-    out += "<div" + Attr("class", Classes("field command", s)) + Attr("data-name", ControlName(s)) + Focused(s) + Title(s) +
+    out += "<div" + Attr("class", Classes("field command", s)) + Attr("data-name", ControlName(s)) + Focused(s) + FieldTitle(s, way) +
            "><button type=\"button\" class=\"command\"" + (CommandUsable(s) ? "" : " disabled") + ">" +
            EscapeHtml(label) + "</button><span class=\"icon\">" +
            (s.locked ? std::string("<span class=\"lock\">") + (way.german ? "gesperrt" : "locked") + "</span>"
                      : std::string()) +
            "</span></div>\n";
+    HelpBeside(s, way, out);
     return;
   }
   const std::string value = s.text.empty() ? s.value : s.text;
   const std::vector<Choice> choices = Choices(s);
   const std::optional<Choice> chosen = Chosen(s);
-  out += "<div" + Attr("class", Classes("field", s)) + Attr("data-name", ControlName(s)) + Focused(s) + Title(s) + ">";
+  out += "<div" + Attr("class", Classes("field", s)) + Attr("data-name", ControlName(s)) + Focused(s) + FieldTitle(s, way) + ">";
   out += "<label>" + EscapeHtml(label) + "</label>";
   if (!choices.empty() && !s.locked) {
     // Choosing an entry types its key, as typing it would.
@@ -273,6 +325,7 @@ void Field(const ControlState& s, const Way& way, std::string& out) {
   }
   if (s.locked) out += std::string(" <span class=\"lock\">") + (way.german ? "gesperrt" : "locked") + "</span>";
   out += "</span></div>\n";
+  HelpBeside(s, way, out);
 }
 
 // A picture: its drawing, coloured as the page set it, with its state in
@@ -318,8 +371,11 @@ void Control(const ControlState& s, const Way& way, std::string& out) {
            EscapeHtml(bar->caption) + "</span>" + BarSvg(*bar) + "</div>\n";
   } else if (s.kind == "UserControl") {
     out += "<div" + Attr("class", Classes("control", s)) + name + Look(s) + ">\n";
-    Children(s, way, out);
+    Children(s, WayOn(s, way), out);
     out += "</div>\n";
+  } else if (s.kind == "ParamHelp") {
+    // Beside its field when the page shows that field, else where it stands.
+    if (&s == way.help && !way.help_beside) HelpPanel(s, out);
   } else if (s.kind == "TabStrip" || s.kind == "TabbedDialog") {
     Tabs(s, way, out);
   } else if (s.kind == "Parameter") {
@@ -490,7 +546,7 @@ std::string TitleOf(const PageView& page) {
 
 // The page's element up to its form's end.
 void PageBody(const PageView& page, bool live, std::string& out) {
-  const Way way{live, page.german};
+  const Way way = WayOn(page.form, Way{live, page.german});
   const std::string title = TitleOf(page);
   out += "<main class=\"page\"" + Attr("data-class", page.class_name) +
          Attr("data-invoke-id", page.invoke_id) + ">\n";

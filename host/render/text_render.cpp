@@ -72,6 +72,46 @@ std::string Mark(const ControlState& s) {
   return out;
 }
 
+// The help panel of the page being listed, said beside the field it was
+// shown for.
+struct Help {
+  const ControlState* panel = nullptr;
+  bool beside = false;  // a field of the page takes it
+};
+
+// The page's own controls in sight, not those of the pages it hosts.
+template <typename Each>
+void OwnControls(const ControlState& s, const Each& each) {
+  for (const ControlState& child : s.children) {
+    if (Unseen(child)) continue;
+    each(child);
+    if (child.kind != "UserControl") OwnControls(child, each);
+  }
+}
+
+Help HelpOn(const ControlState& page) {
+  Help help;
+  OwnControls(page, [&](const ControlState& c) {
+    if (c.kind == "ParamHelp" && !c.text.empty()) help.panel = &c;
+  });
+  if (!help.panel) return help;
+  const std::string beside = help.panel->Attribute("shown_for");
+  OwnControls(page, [&](const ControlState& c) {
+    if (c.kind == "Parameter" && beside != "0" && c.Attribute("hwnd") == beside) help.beside = true;
+  });
+  return help;
+}
+
+void HelpPanel(const ControlState& s, const std::string& indent, std::string& out) {
+  out += indent + "Help " + ControlName(s) + " " + Quoted(Continued(s.text, indent + " ")) + "\n";
+}
+
+void HelpBeside(const ControlState& field, const Help& help, const std::string& indent, std::string& out) {
+  if (help.panel && help.beside && field.Attribute("hwnd") == help.panel->Attribute("shown_for")) {
+    HelpPanel(*help.panel, indent + "  ", out);
+  }
+}
+
 void Field(const ControlState& s, const std::string& indent, std::string& out) {
   std::string label = s.Attribute("label");
   if (label.empty()) label = ShownCaption(s.caption);
@@ -124,27 +164,31 @@ void Trend(const ControlState& s, const std::string& indent, std::string& out) {
   }
 }
 
-void Control(const ControlState& s, const std::string& indent, std::string& out);
+void Control(const ControlState& s, const Help& help, const std::string& indent, std::string& out);
 
-void Children(const ControlState& s, const std::string& indent, std::string& out) {
-  for (const ControlState& child : s.children) Control(child, indent, out);
+void Children(const ControlState& s, const Help& help, const std::string& indent, std::string& out) {
+  for (const ControlState& child : s.children) Control(child, help, indent, out);
 }
 
-void Control(const ControlState& s, const std::string& indent, std::string& out) {
+void Control(const ControlState& s, const Help& help, const std::string& indent, std::string& out) {
   if (Unseen(s) || s.name == "ctlHeadline") return;
   const std::string caption = ShownCaption(s.caption);
   if (s.kind == "Frame") {
     out += indent + "Frame " + ControlName(s) + " " + Quoted(caption) + States(s) + "\n";
-    Children(s, indent + "  ", out);
+    Children(s, help, indent + "  ", out);
   } else if (const std::optional<BarShown> bar = BarOf(s)) {
     Bar(s, *bar, indent, out);
   } else if (s.kind == "UserControl") {
     out += indent + "Control " + ControlName(s) + States(s) + "\n";
-    Children(s, indent + "  ", out);
+    Children(s, HelpOn(s), indent + "  ", out);
   } else if (s.kind == "TabStrip" || s.kind == "TabbedDialog") {
     out += indent + "Tabs " + ControlName(s) + ": " + Tabs(s) + States(s) + "\n";
   } else if (s.kind == "Parameter") {
     Field(s, indent, out);
+    HelpBeside(s, help, indent, out);
+  } else if (s.kind == "ParamHelp") {
+    // Beside its field when the page lists that field, else where it stands.
+    if (&s == help.panel && !help.beside) HelpPanel(s, indent, out);
   } else if (s.kind == "CommandButton") {
     out += indent + "Button " + ControlName(s) + " " + Quoted(caption) +
            (s.enabled ? " enabled" : " disabled") + "\n";
@@ -185,7 +229,7 @@ void Control(const ControlState& s, const std::string& indent, std::string& out)
       out += ": " + std::to_string(s.display_list.size()) + " drawing operations";
     }
     out += "\n";
-    Children(s, indent + "  ", out);
+    Children(s, help, indent + "  ", out);
   } else if (!caption.empty() || !s.text.empty()) {
     out += indent + s.kind + " " + ControlName(s) + " " + Quoted(caption.empty() ? s.text : caption) +
            "\n";
@@ -202,7 +246,7 @@ std::string RenderText(const PageView& page) {
     if (title.empty()) title = headline->caption;
     out += "Headline: " + title + "\n";
   }
-  Children(page.form, "", out);
+  Children(page.form, HelpOn(page.form), "", out);
   if (!page.boxes.empty()) {
     out += "Message boxes:\n";
     for (const MessageBoxShown& box : page.boxes) {

@@ -201,6 +201,16 @@ void ctlParameter::Describe(forms::ControlState& state) const {
   if (!value_format_.empty()) state.attributes.emplace_back("format", value_format_);
   if (!value_list_text_.empty()) state.attributes.emplace_back("list", value_list_text_);
   if (RunsCommand()) state.attributes.emplace_back("command", "1");
+  // Its description is its tooltip; its window and menu let a renderer
+  // place the help panel beside it and offer the menu's items.
+  if (!description_text_.empty()) state.attributes.emplace_back("description", description_text_);
+  state.attributes.emplace_back("hwnd", std::to_string(hWnd()));
+  std::string menu;
+  for (const std::string& item : menu_items_) {
+    if (!menu.empty()) menu += '\n';
+    menu += item;
+  }
+  if (!menu.empty()) state.attributes.emplace_back("menu", menu);
 }
 
 // ---------------------------------------------------------------- help

@@ -206,8 +206,10 @@ class ctlParameter : public forms::Control {
   std::int32_t UserKeyPress(std::int32_t key_ascii);
 
   // Adds "label", "unit", "icon" (the status picture's key), "icon_tip",
-  // "tag", "type" and, when there is one, "format" and "list" (the
-  // choices, "0:Text|1:Text") for the renderers.
+  // "tag", "type", "hwnd" and, when there is one, "format", "list" (the
+  // choices, "0:Text|1:Text"), "description" (its tooltip) and "menu" (the
+  // context menu's items, one a line, each text and shortcut split by a
+  // tab) for the renderers.
   void Describe(forms::ControlState& state) const override;
 
  private:

@@ -51,7 +51,7 @@ class FakePage final : public forms::UserControl, public IDtmActiveXControl {
       forms::Control* c = control.get();
       for (const char* event :
            {"Click", "GotFocus", "LostFocus", "KeyDown", "KeyPress", "KeyUp", "Change", "StartEdit",
-            "EndEdit"}) {
+            "EndEdit", "MenuClick"}) {
         c->On(event, [this, c, event](forms::Args& args) {
           std::string name = c->Name();
           if (c->InArray()) name += "(" + std::to_string(c->Index()) + ")";
@@ -281,6 +281,17 @@ TEST_F(UserOnPage, KeysWithACharacterArePressedAsWell) {
   host_.PressKey(Control("cmdA"), 38, std::nullopt);
   EXPECT_EQ(log_, (Log{"cmdA KeyDown 13 0", "cmdA KeyPress 13", "cmdA KeyUp 13 0",
                        "cmdA KeyDown 38 0", "cmdA KeyUp 38 0"}));
+}
+
+TEST_F(UserOnPage, KeysTellTheKeysHeldWithThem) {
+  host_.PressKey(Control("ctlParameter(2)"), 112, std::nullopt, 1);
+  EXPECT_EQ(log_, (Log{"cmdA LostFocus", "ctlParameter(2) GotFocus 2", "ctlParameter(2) KeyDown 2 112 1",
+                       "ctlParameter(2) KeyUp 2 112 1"}));
+}
+
+TEST_F(UserOnPage, AMenuItemChosenMovesTheFocusFirst) {
+  host_.ChooseMenuItem(Control("ctlParameter(2)"), 1);
+  EXPECT_EQ(log_, (Log{"cmdA LostFocus", "ctlParameter(2) GotFocus 2", "ctlParameter(2) MenuClick 2 1"}));
 }
 
 TEST_F(UserOnPage, TypingSetsTheTextThenRaisesChange) {

@@ -257,6 +257,114 @@ TEST_F(HtmlOfAPage, IsSelfContained) {
   }
 }
 
+// A field with its window, description and menu, as a bound field tells
+// them.
+ControlState HelpedField(std::int16_t index, const char* hwnd) {
+  ControlState s = Field(false, "OnlineValue");
+  s.index = index;
+  s.attributes.emplace_back("description", "Travel <end> (-> Shift+F1)");
+  s.attributes.emplace_back("hwnd", hwnd);
+  s.attributes.emplace_back("menu", "Help on this parameter\tShift+F1");
+  return s;
+}
+
+ControlState HelpPanel(const char* shown_for, bool visible) {
+  ControlState s = Make("ParamHelp", "ctlParamHelp1");
+  s.text = "Upper end of the travel";
+  s.visible = visible;
+  s.attributes = {{"shown_for", shown_for}};
+  return s;
+}
+
+// The help panel stands beside the field it was shown for, on that field's
+// own page; shown for no field there, where the page placed it; hidden,
+// nowhere.
+TEST(HelpPanelOfAPage, StandsBesideItsField) {
+  struct Case {
+    const char* name;
+    std::vector<ControlState> controls;
+    const char* text;  // the lines after the page line
+    const char* html;  // the page's form, between its section's tags
+  };
+  ControlState frame = Make("Frame", "frmRange");
+  frame.caption = "Range";
+  frame.children = {HelpedField(3, "12"), HelpedField(4, "13")};
+  // A hosted page numbers its own windows: its panel belongs to its field.
+  ControlState hosted = Make("UserControl", "ctlStartUp");
+  hosted.children = {HelpPanel("12", true), HelpedField(7, "12")};
+  const std::string field3 =
+      "<div class=\"field\" data-name=\"ctlParameter(3)\" title=\"Travel &lt;end&gt; (-&gt; Shift+F1)\">";
+  const std::string help = "<div class=\"param-help\" role=\"note\" data-name=\"ctlParamHelp1\">Upper end of the travel</div>\n";
+  const Case cases[] = {
+      {"BesideTheFieldInItsFrame",
+       {HelpPanel("13", true), frame},
+       "Frame frmRange \"Range\"\n"
+       "  Field ctlParameter(3) \"Travel range\": 12.5 mm [OnlineValue]\n"
+       "  Field ctlParameter(4) \"Travel range\": 12.5 mm [OnlineValue]\n"
+       "    Help ctlParamHelp1 \"Upper end of the travel\"\n",
+       "data-name=\"ctlParameter(4)\""},
+      {"WhereThePagePlacedItForNoField",
+       {HelpPanel("99", true), frame},
+       "Help ctlParamHelp1 \"Upper end of the travel\"\n"
+       "Frame frmRange \"Range\"\n"
+       "  Field ctlParameter(3) \"Travel range\": 12.5 mm [OnlineValue]\n"
+       "  Field ctlParameter(4) \"Travel range\": 12.5 mm [OnlineValue]\n",
+       "<section class=\"form\">"},
+      {"HiddenNowhere",
+       {HelpPanel("12", false), frame},
+       "Frame frmRange \"Range\"\n"
+       "  Field ctlParameter(3) \"Travel range\": 12.5 mm [OnlineValue]\n"
+       "  Field ctlParameter(4) \"Travel range\": 12.5 mm [OnlineValue]\n",
+       ""},
+      {"OnTheHostedPageOnly",
+       {frame, hosted},
+       "Frame frmRange \"Range\"\n"
+       "  Field ctlParameter(3) \"Travel range\": 12.5 mm [OnlineValue]\n"
+       "  Field ctlParameter(4) \"Travel range\": 12.5 mm [OnlineValue]\n"
+       "Control ctlStartUp\n"
+       "  Field ctlParameter(7) \"Travel range\": 12.5 mm [OnlineValue]\n"
+       "    Help ctlParamHelp1 \"Upper end of the travel\"\n",
+       "data-name=\"ctlParameter(7)\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PageView page = PageWith(c.controls);
+    EXPECT_EQ(RenderText(page), std::string(kHeader) + c.text);
+    const std::string html = RenderHtml(page);
+    EXPECT_NE(html.find(field3), std::string::npos) << html;
+    const std::size_t panel = html.find(help);
+    if (!*c.html) {
+      EXPECT_EQ(panel, std::string::npos) << html;
+      continue;
+    }
+    ASSERT_NE(panel, std::string::npos) << html;
+    EXPECT_EQ(html.find(help, panel + 1), std::string::npos) << "drawn twice: " << html;
+    // The next element after what the case names is the panel.
+    const std::size_t at = html.find(c.html);
+    ASSERT_NE(at, std::string::npos) << html;
+    EXPECT_EQ(html.find("<div", at + 1), panel) << html;
+  }
+}
+
+// A field's tooltip is its description unless the page gave it one; live,
+// its menu goes with it for the frame to offer, statically not.
+TEST(FieldTooltip, IsItsDescription) {
+  ControlState own = HelpedField(4, "13");
+  own.tool_tip = "Set by the page";
+  const PageView page = PageWith({HelpedField(3, "12"), own});
+  const std::string html = RenderHtml(page);
+  EXPECT_NE(html.find("data-name=\"ctlParameter(3)\" title=\"Travel &lt;end&gt; (-&gt; Shift+F1)\"><label>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("data-name=\"ctlParameter(4)\" title=\"Set by the page\"><label>"), std::string::npos) << html;
+  EXPECT_EQ(html.find("data-menu"), std::string::npos);
+  const std::string live = RenderLiveFragment(page);
+  EXPECT_NE(live.find("data-name=\"ctlParameter(3)\" title=\"Travel &lt;end&gt; (-&gt; Shift+F1)\" "
+                      "data-menu=\"Help on this parameter\tShift+F1\"><label>"),
+            std::string::npos)
+      << live;
+}
+
 TEST(StateOfAForm, FollowsContainmentAndFormOrder) {
   auto form = std::make_shared<forms::UserControl>("ctlPage");
   auto frame = form->Add(std::make_shared<forms::Frame>("frmTop"));

@@ -270,6 +270,7 @@ struct StepCase {
   std::optional<std::int16_t> key_ascii;
   std::size_t tab;
   std::int64_t wait_ms;
+  std::int16_t shift = 0;  // the keys held: 1 Shift, 2 Ctrl, 4 Alt
 };
 
 using K = host::PageStep::Kind;
@@ -287,6 +288,7 @@ TEST_P(StepGrammar, ReadsWhatTheStepAsks) {
   EXPECT_EQ(step.key_ascii, GetParam().key_ascii);
   EXPECT_EQ(step.tab, GetParam().tab);
   EXPECT_EQ(step.wait.count(), GetParam().wait_ms);
+  EXPECT_EQ(step.shift, GetParam().shift);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,6 +310,18 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"FunctionKey", "key txtX F2", K::kKey, "txtX", "", 113, std::nullopt, 0, 0},
         StepCase{"OneLetter", "key txtX a", K::kKey, "txtX", "", 65, std::int16_t{97}, 0, 0},
         StepCase{"OneDigit", "key txtX 7", K::kKey, "txtX", "", 55, std::int16_t{55}, 0, 0},
+        StepCase{"ShiftF1", "key ctlParameter(0) Shift+F1", K::kKey, "ctlParameter(0)", "", 112,
+                 std::nullopt, 0, 0, 1},
+        StepCase{"HeldKeysInAnyOrderAndCase", "key txtX alt+CTRL+Up", K::kKey, "txtX", "", 38,
+                 std::nullopt, 0, 0, 6},
+        StepCase{"ShiftLetterInCapitals", "key txtX Shift+a", K::kKey, "txtX", "", 65,
+                 std::int16_t{65}, 0, 0, 1},
+        StepCase{"CtrlLetterWithoutCharacter", "key txtX Ctrl+a", K::kKey, "txtX", "", 65,
+                 std::nullopt, 0, 0, 2},
+        StepCase{"PlusAlone", "key txtX +", K::kKey, "txtX", "", 43, std::int16_t{43}, 0, 0},
+        StepCase{"ShiftPlus", "key txtX Shift++", K::kKey, "txtX", "", 43, std::int16_t{43}, 0, 0, 1},
+        StepCase{"MenuItem", "menu ctlParameter(0) 1", K::kMenu, "ctlParameter(0)", "", 0,
+                 std::nullopt, 1, 0},
         StepCase{"Tab", "tab 2", K::kTab, "", "", 0, std::nullopt, 2, 0},
         StepCase{"WaitMilliseconds", "wait 500ms", K::kWait, "", "", 0, std::nullopt, 0, 500},
         StepCase{"WaitSeconds", "wait 5s", K::kWait, "", "", 0, std::nullopt, 0, 5000},
@@ -346,6 +360,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadStepCase{"SetTargetWithBlank", "set a b=1", "'set' wants TARGET=VALUE"},
         BadStepCase{"UnknownKey", "key txtX Enterr", "unknown key 'Enterr'"},
         BadStepCase{"FunctionKeyBeyondTwelve", "key txtX F13", "unknown key 'F13'"},
+        BadStepCase{"KeyHeldTwice", "key txtX Shift+shift+F1", "unknown key 'Shift+shift+F1'"},
+        BadStepCase{"HeldKeyAlone", "key txtX Shift+", "unknown key 'Shift+'"},
+        BadStepCase{"HeldKeyOfAnotherName", "key txtX Win+F1", "unknown key 'Win+F1'"},
+        BadStepCase{"MenuItemZero", "menu ctlParameter(0) 0", "'menu' wants a menu item number from 1"},
+        BadStepCase{"MenuItemNoNumber", "menu ctlParameter(0) help",
+                    "'menu' wants a menu item number from 1"},
+        BadStepCase{"MenuWithoutItem", "menu ctlParameter(0)", "wrong arguments for 'menu'"},
         BadStepCase{"TabZero", "tab 0", "'tab' wants a tab number from 1"},
         BadStepCase{"TabNoNumber", "tab two", "'tab' wants a tab number from 1"},
         BadStepCase{"WaitWithoutUnit", "wait 5", "'wait' wants a time such as 500ms, 5s, 3min or 1h"},

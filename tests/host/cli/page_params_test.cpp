@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -167,6 +168,113 @@ TEST_F(ParameterPages, IdentificationShowsItsTabsAndTheFirstTabsFields) {
   EXPECT_EQ(run.err, "[frame] CommunicationReleased(VD4625)\n[frame] PreparedToRelease(VD4625)\n");
 }
 
+// A field's help, asked for by its menu's item or by Shift+F1, shows on the
+// page's help panel beside the field, in the page's language: the element's
+// whole description, where the field's tooltip cuts it short.
+TEST_F(ParameterPages, FieldHelpShowsBesideItsField) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* field;  // the line the help follows
+    const char* help;   // "" for none
+  };
+  const Case cases[] = {
+      {"MenuInEnglish", {"--do", "menu ctlParameter(0) 1"},
+       "  Field ctlParameter(0) \"Tag\": 4625_1 [OnlineValue]",
+       "    Help ctlParamHelp1 \"Tag / measuring point designation (8 characters)\""},
+      {"MenuInGerman", {"--lang", "de", "--do", "menu ctlParameter(0) 1"},
+       "  Field ctlParameter(0) \"Tag\": 4625_1 [OnlineValue]",
+       "    Help ctlParamHelp1 \"Tag/Messstellenbezeichnung (8 Zeichen)\""},
+      {"ShiftF1InEnglish", {"--do", "key ctlParameter(13) Shift+F1"},
+       "  Field ctlParameter(13) \"KP_Y1 supply air\": 1.2 [OnlineValue]",
+       "    Help ctlParamHelp1 \"Proportional gain for the supply air that pressurizes the actuator (0.01...10)\""},
+      {"ShiftF1InGerman", {"--lang", "de", "--do", "key ctlParameter(13) Shift+F1"},
+       "  Field ctlParameter(13) \"KP_Y1 Zuluft\": 1,2 [OnlineValue]",
+       "    Help ctlParamHelp1 \"Proportionalit\xC3\xA4tsfaktor Zuluft zum bel\xC3\xBC" "ften des Antriebs (0,01...10)\""},
+      {"MovesToTheFieldAskedLast", {"--do", "menu ctlParameter(0) 1", "--do", "key ctlParameter(3) Shift+F1"},
+       "  Field ctlParameter(3) \"Travel range end\": 15 mm [OnlineValue]",
+       "    Help ctlParamHelp1 \"Upper setting of the actual travel working range (0...255.9 mm)\""},
+      {"F1AloneShowsNone", {"--do", "key ctlParameter(0) F1"}, "", ""},
+      {"CtrlF1ShowsNone", {"--do", "key ctlParameter(0) Ctrl+F1"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"page", "7"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.status, status::kOk);
+    EXPECT_EQ(run.err, kReleased);
+    EXPECT_EQ(Occurrences(run.out, "Help ctlParamHelp1"), *c.help ? 1u : 0u) << run.out;
+    if (!*c.help) continue;
+    const std::vector<std::string> lines = Lines(run.out);
+    const auto at = std::find(lines.begin(), lines.end(), c.field);
+    ASSERT_NE(at, lines.end()) << run.out;
+    ASSERT_NE(at + 1, lines.end()) << run.out;
+    EXPECT_EQ(*(at + 1), c.help);
+  }
+}
+
+// A menu step the page cannot take is refused before the page is shown.
+TEST_F(ParameterPages, AMenuStepThePageCannotTakeIsRefused) {
+  struct Case {
+    const char* step;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"menu ctlParameter(0) 2",
+       "vd4625 page: step 'menu ctlParameter(0) 2': ctlParameter(0) has menu item 1 only\n"},
+      {"menu cmdReadDynPars 1", "vd4625 page: step 'menu cmdReadDynPars 1': cmdReadDynPars has no menu\n"},
+      {"menu ctlParameter(99) 1",
+       "vd4625 page: step 'menu ctlParameter(99) 1': no control ctlParameter(99) on ctlOnlineParams\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    const CliRun run = Run({"page", "7", "--do", c.step});
+    EXPECT_EQ(run.status, status::kUsage);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string(c.error) + kReleased);
+  }
+}
+
+// The static page carries each field's description as its tooltip and the
+// help panel beside the field it was asked for, in either language.
+TEST_F(ParameterPages, TheHtmlPageShowsTooltipsAndTheHelpPanel) {
+  struct Case {
+    const char* language;
+    std::vector<const char*> parts;
+  };
+  const Case cases[] = {
+      {"en",
+       {"<div class=\"field\" data-name=\"ctlParameter(0)\" data-focused title=\"Tag / measuring point designation "
+        "(8 characters) (-&gt; Shift+F1)\"><label>Tag</label>",
+        "data-name=\"ctlParameter(3)\" title=\"Upper setting of the actual travel working range (0...255.9 mm) "
+        "(-&gt; Shift+F1)\"><label>Travel range end</label>",
+        "</span></div>\n<div class=\"param-help\" role=\"note\" data-name=\"ctlParamHelp1\">Tag / measuring point "
+        "designation (8 characters)</div>\n</div>\n</fieldset>"}},
+      {"de",
+       {"<div class=\"field\" data-name=\"ctlParameter(0)\" data-focused title=\"Tag/Messstellenbezeichnung "
+        "(8 Zeichen) (-&gt; Umschalt+F1)\"><label>Tag</label>",
+        // Longer than 70 characters: cut after 66.
+        "data-name=\"ctlParameter(3)\" title=\"Oberer Einstellwert des tats\xC3\xA4" "chlichen Hub-Arbeitsbereiches "
+        "(0...25 ... (-&gt; Umschalt+F1)\"><label>Hubbereich Ende</label>",
+        "</span></div>\n<div class=\"param-help\" role=\"note\" data-name=\"ctlParamHelp1\">"
+        "Tag/Messstellenbezeichnung (8 Zeichen)</div>\n</div>\n</fieldset>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    const std::filesystem::path file = folder_.Path() / (std::string(c.language) + ".html");
+    const CliRun run = Run({"page", "7", "--lang", c.language, "--do", "menu ctlParameter(0) 1", "--html",
+                            file.string()});
+    EXPECT_EQ(run.status, status::kOk);
+    EXPECT_EQ(run.err, kReleased);
+    const std::string html = ReadText(file);
+    for (const char* part : c.parts) EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
+    EXPECT_EQ(Occurrences(html, "class=\"param-help\""), 1u);
+    // The menu is the live frame's to offer.
+    EXPECT_EQ(html.find("data-menu"), std::string::npos);
+  }
+}
+
 TEST_F(ParameterPages, BothPagesRenderInHtml) {
   struct Case {
     const char* function;
@@ -175,7 +283,8 @@ TEST_F(ParameterPages, BothPagesRenderInHtml) {
   const Case cases[] = {
       {"7",
        {"<h1>Online parameters (*)</h1>",
-        "<div class=\"field\" data-name=\"ctlParameter(13)\"><label>KP_Y1 supply air</label>"
+        "<div class=\"field\" data-name=\"ctlParameter(13)\" title=\"Proportional gain for the supply air that "
+        "pressurizes the actuator ... (-&gt; Shift+F1)\"><label>KP_Y1 supply air</label>"
         "<span class=\"value\">1.2</span>"}},
       {"1",
        {"Ident. operating unit</span><span class=\"tab\">Ident. positioner</span>",

@@ -247,8 +247,10 @@ TEST_F(LiveFrame, TheMeasuredValuesMoveFromCycleToCycle) {
   EXPECT_NE(first, "<no field>");
   EXPECT_NE(first, second);
   // The measured values are shown, not edited.
-  EXPECT_NE(Page("page-1").find("<div class=\"field locked\" data-name=\"ctlParameter(0)\">"
-                                "<label>Setpoint w</label><span class=\"value\">"),
+  EXPECT_NE(Page("page-1").find("<div class=\"field locked\" data-name=\"ctlParameter(0)\" title=\"Current input in "
+                                "mA, used as the setpoint in the operating mode &#39;A ... (-&gt; Shift+F1)\" "
+                                "data-menu=\"Help on this parameter\tShift+F1\"><label>Setpoint w</label>"
+                                "<span class=\"value\">"),
             std::string::npos)
       << Page("page-1");
 }
@@ -333,6 +335,34 @@ TEST_F(LiveFrame, AQuestionAnsweredNoSendsNothing) {
       << err_.str();
 }
 
+// A field's help, by its menu's item or by Shift+F1, shows beside the field
+// in the frame's language.
+TEST_F(LiveFrame, AFieldsHelpShowsBesideItInTheLanguage) {
+  Start();
+  Do("/api/open", {{"function", "7"}}, 5s);
+  const auto help_after = [&](const std::string& field) {
+    const std::string page = Page("page-1");
+    const std::size_t at = page.find("data-name=\"" + field + "\"");
+    const std::size_t panel = page.find("<div class=\"param-help\"");
+    if (at == std::string::npos || panel == std::string::npos || page.find("<div", at) != panel) {
+      return std::string("<no help after ") + field + ">";
+    }
+    const std::size_t from = page.find('>', panel) + 1;
+    return page.substr(from, page.find("</div>", from) - from);
+  };
+  EXPECT_EQ(help_after("ctlParameter(0)"), "<no help after ctlParameter(0)>");
+  Do("/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(0)"}, {"kind", "menu"}, {"index", "1"}});
+  EXPECT_EQ(help_after("ctlParameter(0)"), "Tag / measuring point designation (8 characters)");
+  Do("/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(13)"}, {"kind", "key"}, {"key", "Shift+F1"}});
+  EXPECT_EQ(help_after("ctlParameter(13)"),
+            "Proportional gain for the supply air that pressurizes the actuator (0.01...10)");
+  Do("/api/frame", {{"action", "language"}, {"value", "de"}});
+  Do("/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(0)"}, {"kind", "menu"}, {"index", "1"}});
+  EXPECT_EQ(help_after("ctlParameter(0)"), "Tag/Messstellenbezeichnung (8 Zeichen)");
+  EXPECT_NE(Page("page-1").find("data-menu=\"Hilfe zu diesem Parameter\tUmschalt+F1\""), std::string::npos);
+  EXPECT_EQ(State()["failures"], Json::array());
+}
+
 TEST_F(LiveFrame, MalformedAndUnknownRequestsAreRefusedAndChangeNothing) {
   Start();
   Do("/api/open", {{"function", "7"}});
@@ -361,6 +391,11 @@ TEST_F(LiveFrame, MalformedAndUnknownRequestsAreRefusedAndChangeNothing) {
       {"POST", "/api/event",
        {{"tab", "page-1"}, {"control", "ctlParameter(13)"}, {"kind", "key"}, {"key", "Hyper"}}, 400},
       {"POST", "/api/event", {{"tab", "page-1"}, {"control", "cmdReadDynPars"}, {"kind", "tab"}}, 400},
+      {"POST", "/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(13)"}, {"kind", "menu"}}, 400},
+      {"POST", "/api/event",
+       {{"tab", "page-1"}, {"control", "ctlParameter(13)"}, {"kind", "menu"}, {"index", "2"}}, 404},
+      {"POST", "/api/event",
+       {{"tab", "page-1"}, {"control", "cmdReadDynPars"}, {"kind", "menu"}, {"index", "1"}}, 409},
       {"POST", "/api/event",
        {{"tab", "page-1"}, {"control", "cmdReadDynPars"}, {"kind", "tab"}, {"index", "1"}}, 409},
       {"POST", "/api/frame", {{"action", "fly"}}, 400},

@@ -1,6 +1,8 @@
 """Drives `vd4625 frame` in headless Chromium as a user would: the function
 list, the notices folded and resized, an upload's progress and its line, a
 parameter page opened without the frame around it moving, read and written,
+a field's help shown by its menu (right click and Shift+F10) and by Shift+F1
+(in both languages),
 a measured value moving, the cold start's command button asking its question
 and running, a page's own tab picked, the tabs closed and more opened than
 the row holds without the page moving, the device put off the line (upload
@@ -493,6 +495,83 @@ class Check:
                           % (self.text("#dialog"), self.state()["failures"]))
         print("ok: function 7 reads, and writes 2.5 the device echoes")
 
+    # The help of two fields of function 7, in each language: the tooltip of
+    # the first, its menu's item and the help panel beside it, then the
+    # second's by Shift+F1 in its value.
+    HELP = {
+        "en": {"tip": "Tag / measuring point designation (8 characters) (-> Shift+F1)",
+               "menu": [["Help on this parameter", "Shift+F1"]],
+               "help": "Tag / measuring point designation (8 characters)",
+               "key_help": "Upper setting of the actual travel working range (0...255.9 mm)",
+               "keyboard_help": "Upper travel limit (0...120%)"},
+        "de": {"tip": "Tag/Messstellenbezeichnung (8 Zeichen) (-> Umschalt+F1)",
+               "menu": [["Hilfe zu diesem Parameter", "Umschalt+F1"]],
+               "help": "Tag/Messstellenbezeichnung (8 Zeichen)",
+               "key_help": "Oberer Einstellwert des tats\u00e4chlichen Hub-Arbeitsbereiches (0...255,9mm)",
+               "keyboard_help": "Obere Hubbegrenzung (0...120%)"},
+    }
+
+    def help_beside(self):
+        """[the field the help panel follows, its text], or None."""
+        return self.browser.script(
+            "const h = document.querySelector('#page .param-help');"
+            "if (!h || !h.offsetParent) return null;"
+            "const f = h.previousElementSibling;"
+            "return [f && f.dataset ? f.dataset.name : null, h.textContent];")
+
+    def shot(self, name):
+        """A picture of the frame into $FRAME_CHECK_SHOTS, when it names a folder."""
+        folder = os.environ.get("FRAME_CHECK_SHOTS")
+        if not folder:
+            return
+        import base64
+        with open(os.path.join(folder, name + ".png"), "wb") as f:
+            f.write(base64.b64decode(self.browser.command("GET", "/screenshot")))
+
+    def step_help(self, language):
+        words = self.HELP[language]
+        tag = "ctlParameter(0)"
+        css = '#page [data-name="%s"]' % tag
+        wait_for("the page's read ends", lambda: self.count(
+            '#page button[data-name="cmdReadDynPars"]:not([disabled])') == 1 and self.page_idle())
+        wait_for("the tag field", lambda: self.count(css + " input.value") == 1)
+        title = self.browser.script("return document.querySelector(arguments[0]).title;", css)
+        if title != words["tip"]:
+            raise Failure("the tag's tooltip reads %r, not %r" % (title, words["tip"]))
+        # A right click on the field's label opens its menu.
+        box = self.rect(css + " label")
+        self.browser.command("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+                {"type": "pointerMove", "origin": "viewport", "x": box[0] + 5, "y": box[1] + box[3] // 2},
+                {"type": "pointerDown", "button": 2}, {"type": "pointerUp", "button": 2}]}]})
+        self.browser.command("DELETE", "/actions")
+        items = lambda: self.browser.script(
+            "const m = document.getElementById('field-menu'); if (m.hidden) return null;"
+            "return Array.from(m.querySelectorAll('button')).map((b) =>"
+            " Array.from(b.children).map((c) => c.textContent));")
+        wait_equal("the tag's menu", items, words["menu"])
+        self.shot("help-menu-" + language)
+        self.browser.click('#field-menu button[data-item="1"]')
+        wait_equal("the tag's help beside it", self.help_beside, [tag, words["help"]])
+        if self.count("#field-menu:not([hidden])"):
+            raise Failure("the menu stays open after its item was chosen")
+        self.shot("help-panel-" + language)
+        # Shift+F1 in another field's value shows its help there.
+        self.browser.on_element('#page [data-name="ctlParameter(3)"] input.value', "/value",
+                                {"text": "\ue008\ue031\ue000"})
+        wait_equal("the travel's help by Shift+F1", self.help_beside, ["ctlParameter(3)", words["key_help"]])
+        # The menu from the keyboard (Shift+F10), its item chosen with Enter.
+        self.browser.on_element('#page [data-name="ctlParameter(4)"] input.value', "/value",
+                                {"text": "\ue008\ue03a\ue000"})
+        wait_equal("the limit's menu from the keyboard", items, words["menu"])
+        self.browser.on_element('#field-menu button[data-item="1"]', "/value", {"text": "\ue007"})
+        wait_equal("the limit's help by the keyboard's menu", self.help_beside,
+                   ["ctlParameter(4)", words["keyboard_help"]])
+        if self.state()["failures"]:
+            raise Failure("the help raised failures: %r" % self.state()["failures"])
+        print("ok: function 7 shows a field's help in %s by its menu, by the keyboard's menu and by Shift+F1"
+              % language)
+
     def step_measured(self):
         self.open_function(4, "ctlParameter(2)")
         first = wait_for("a measured position", lambda: self.field("ctlParameter(2)"))
@@ -965,6 +1044,7 @@ class Check:
         self.step_upload("Upload finished: 37 transactions, 142 values read, 0 refused, 0 not answered")
         self.events.append("UploadFinished(upload-1, true)")
         self.step_parameters()
+        self.step_help("en")
         self.step_measured()
         self.step_question()
         self.step_page_tabs()
@@ -981,6 +1061,11 @@ class Check:
         self.step_failed_save("Datensatz speichern in die Datei (keine Datei geladen: eine nennen):",
                               "Datensatz nicht gespeichert: der Ordner %s existiert nicht")
         self.step_no_english()
+        self.open_function(7, "ctlParameter(0)")
+        wait_for("the page rests", self.page_idle)
+        self.step_help("de")
+        self.browser.click("#tabs .frame-tab.active .close")
+        wait_for("the page's tab closes", lambda: self.count("#tabs [data-tab-id]") == 0)
         self.step_german_number()
         self.step_hosted_page()
         self.step_search()

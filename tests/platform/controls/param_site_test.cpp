@@ -509,6 +509,9 @@ TEST(ParameterField, DescribesWhatARendererShows) {
   field.SetIconToolTip("Saved value");
   field.SetStatusIcon(site->Images().Item("SavedValue"));
   field.SetLocked(true);
+  field.SetDescriptionText("Travel of the valve (-> Shift+F1)");
+  field.AddMenuItem("Help on this parameter\tShift+F1");
+  field.AddMenuItem("Second");
 
   forms::ControlState state;
   field.Describe(state);
@@ -518,7 +521,9 @@ TEST(ParameterField, DescribesWhatARendererShows) {
   EXPECT_TRUE(state.locked);
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"label", "Travel"}, {"unit", "mm"},  {"icon", "SavedValue"}, {"icon_tip", "Saved value"},
-      {"tag", "SC128Tr%d/Par1"}, {"type", "1"}, {"format", "0.0"}};
+      {"tag", "SC128Tr%d/Par1"}, {"type", "1"}, {"format", "0.0"},
+      {"description", "Travel of the valve (-> Shift+F1)"}, {"hwnd", "0"},
+      {"menu", "Help on this parameter\tShift+F1\nSecond"}};
   EXPECT_EQ(state.attributes, expected);
 
   forms::ControlState site_state;
