@@ -6,7 +6,10 @@
 namespace dtm::live {
 namespace {
 
+constexpr std::int32_t kOk = 1;
 constexpr std::int32_t kCancel = 2;
+// OK and Cancel, OK the default.
+constexpr std::int32_t kOkCancelStyle = 1;
 // The style of the box an error shows: OK with the stop sign.
 constexpr std::int32_t kErrorStyle = 16;
 
@@ -44,29 +47,52 @@ void LiveMessages::Changed() {
 std::int32_t LiveMessages::Ask(const std::string& text, std::int32_t style,
                                const std::string& title) {
   Dialog dialog;
-  dialog.id = ++last_id_;
   dialog.text = text;
   dialog.title = title;
   dialog.style = style;
   dialog.buttons = ButtonsOf(style);
   dialog.default_button = runtime::DefaultButton(style);
   if (!Has(dialog, dialog.default_button)) dialog.default_button = dialog.buttons.front().id;
-  if (closing_ || !wait_) return ClosingAnswer(dialog);
+  return Await(std::move(dialog)).first;
+}
+
+std::pair<std::int32_t, std::string> LiveMessages::Await(Dialog dialog) {
+  dialog.id = ++last_id_;
+  if (closing_ || !wait_) return {ClosingAnswer(dialog), ""};
 
   const std::uint64_t id = dialog.id;
-  open_.push_back({std::move(dialog), 0});
+  open_.push_back({std::move(dialog), 0, ""});
   Changed();
   auto mine = [this, id]() -> Waiting& {
     return *std::find_if(open_.begin(), open_.end(),
                          [&](const Waiting& w) { return w.dialog.id == id; });
   };
   wait_([&] { return closing_ || mine().answer != 0; });
-  // Boxes asked inside the wait have ended before it did: this one is the newest.
+  // Dialogs asked inside the wait have ended before it did: this one is the newest.
   Waiting& ended = mine();
   const std::int32_t answer = ended.answer != 0 ? ended.answer : ClosingAnswer(ended.dialog);
+  std::string file = answer == kOk ? std::move(ended.file) : std::string();
   open_.erase(open_.begin() + (&ended - open_.data()));
   Changed();
-  return answer;
+  return {answer, std::move(file)};
+}
+
+std::optional<std::string> LiveMessages::AskFile(const std::string& text, const std::string& title,
+                                                 const std::string& suggested) {
+  Dialog dialog;
+  dialog.text = text;
+  dialog.title = title;
+  dialog.style = kOkCancelStyle;
+  dialog.buttons = ButtonsOf(kOkCancelStyle);
+  dialog.default_button = kOk;
+  dialog.file = suggested;
+  auto [answer, file] = Await(std::move(dialog));
+  const bool given = answer == kOk && !file.empty();
+  log_ << "[file" << (title.empty() ? "" : ": ") << title << "] " << text << " -> "
+       << (given ? file : runtime::ButtonName(kCancel)) << '\n';
+  log_.flush();
+  if (!given) return std::nullopt;
+  return file;
 }
 
 std::int32_t LiveMessages::MessageBox(const std::string& text, std::int32_t style,
@@ -102,7 +128,18 @@ bool LiveMessages::Answer(std::uint64_t dialog, std::int32_t button) {
   if (open_.empty()) return false;
   Waiting& newest = open_.back();
   if (newest.answer != 0 || newest.dialog.id != dialog || !Has(newest.dialog, button)) return false;
+  // A file dialog's OK comes with its name.
+  if (newest.dialog.file && button == kOk) return false;
   newest.answer = button;
+  return true;
+}
+
+bool LiveMessages::AnswerFile(std::uint64_t dialog, const std::string& name) {
+  if (open_.empty()) return false;
+  Waiting& newest = open_.back();
+  if (newest.answer != 0 || newest.dialog.id != dialog || !newest.dialog.file) return false;
+  newest.answer = kOk;
+  newest.file = name;
   return true;
 }
 
