@@ -210,6 +210,9 @@ int RunVd4625(const std::vector<std::string>& args, Console& console) {
       ->expected(1)
       ->take_all();
   page->add_option("--html", options.html, "also write the page as a static HTML file");
+  page->add_option("--save-as", options.page.save_as,
+                   "the file a save dialog of the page is answered with (the monitor's Save); "
+                   "without it the dialog is cancelled and nothing is saved");
   for (CLI::App* command : app.get_subcommands({})) AddCommon(*command, options);
   // The browser asks the user every question, so the frame takes no --answer.
   CLI::App* frame = app.add_subcommand(

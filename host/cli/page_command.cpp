@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "component/dtm/function_man.h"
@@ -9,6 +10,7 @@
 #include "host/cli/read_command.h"
 #include "host/frame/function_list.h"
 #include "host/frame/page_host.h"
+#include "host/frame/page_open.h"
 #include "host/frame/page_steps.h"
 #include "host/render/html_render.h"
 #include "host/render/text_render.h"
@@ -16,9 +18,9 @@
 #include "host/session/session.h"
 #include "platform/com/error.h"
 #include "platform/controls/web_browser.h"
+#include "platform/forms/common_dialog.h"
 #include "platform/forms/user_control.h"
 #include "platform/runtime/context.h"
-#include "platform/runtime/documents.h"
 
 namespace dtm::host {
 namespace {
@@ -56,7 +58,7 @@ constexpr long long kLongestWaitMs = 24LL * 3600 * 1000;
 
 enum class WaitParse { kTaken, kMalformed, kTooLong };
 
-WaitParse ParseWait(const std::string& text, PageStep& step) {
+WaitParse ParseWait(const std::string& text, FrameStep& step) {
   const std::size_t digits = text.find_first_not_of("0123456789");
   if (digits == 0 || digits == std::string::npos) return WaitParse::kMalformed;
   const std::string unit = text.substr(digits);
@@ -102,53 +104,27 @@ bool AwaitNotice(Session& session, const std::string& name, const std::string& i
   return end && end->arguments.size() > 1 && end->arguments[1] == "true";
 }
 
-// The step on the page, as the live frame takes a user's.
-frame::PageAction ActionOf(const PageStep& step) {
-  using K = PageStep::Kind;
-  using A = frame::PageAction::Kind;
-  frame::PageAction action;
-  action.target = step.target;
-  action.text = step.value;
-  action.key_code = step.key_code;
-  action.key_ascii = step.key_ascii;
-  action.shift = step.shift;
-  action.number = step.tab;
-  switch (step.kind) {
-    case K::kSet: action.kind = A::kSet; break;
-    case K::kKey: action.kind = A::kKey; break;
-    case K::kTab: action.kind = A::kTab; break;
-    case K::kSearch: action.kind = A::kSearch; break;
-    case K::kChoose: action.kind = A::kChoose; break;
-    case K::kMenu: action.kind = A::kMenu; break;
-    default: action.kind = A::kClick; break;
-  }
-  return action;
-}
-
 // `chosen`: the search hit whose page is to take the open page's place.
 void Perform(Session& session, frame::PageHost& host, const PageStep& step,
              std::size_t& requests, std::optional<frame::ChosenHit>& chosen) {
-  using K = PageStep::Kind;
-  switch (step.kind) {
-    case K::kClick:
-    case K::kSet:
-    case K::kKey:
-    case K::kTab:
-    case K::kSearch:
-    case K::kChoose:
-    case K::kMenu:
-      try {
-        chosen = frame::TakeStep(host, ActionOf(step), host.ClassName());
-      } catch (const frame::StepRefused& refused) {
-        throw StepError{refused.message, exit_status::kUsage};
-      }
-      // The chosen hit's page settles as it opens.
-      if (chosen) return;
-      break;
-    case K::kWait: session.Loop().RunFor(step.wait); return;
+  if (const auto* action = std::get_if<frame::PageAction>(&step.what)) {
+    try {
+      chosen = frame::TakeStep(host, *action, host.ClassName());
+    } catch (const frame::StepRefused& refused) {
+      throw StepError{refused.message, exit_status::kUsage};
+    }
+    // The chosen hit's page settles as it opens.
+    if (chosen) return;
+    Settle(session);
+    return;
+  }
+  const FrameStep& frame_step = std::get<FrameStep>(step.what);
+  using K = FrameStep::Kind;
+  switch (frame_step.kind) {
+    case K::kWait: session.Loop().RunFor(frame_step.wait); return;
     case K::kUpload:
     case K::kDownload: {
-      const bool download = step.kind == K::kDownload;
+      const bool download = frame_step.kind == K::kDownload;
       const std::string id =
           std::string(download ? "download-" : "upload-") + std::to_string(++requests);
       const bool started = download ? session.Dtm().IDtmOnlineParameter_DownloadRequest(id, "")
@@ -161,8 +137,8 @@ void Perform(Session& session, frame::PageHost& host, const PageStep& step,
       break;
     }
     case K::kLanguage:
-      if (!session.SetLanguage(step.value == "de" ? 7 : 9)) {
-        throw StepError{"the DTM refused the language " + step.value, exit_status::kError};
+      if (!session.SetLanguage(frame_step.language == "de" ? 7 : 9)) {
+        throw StepError{"the DTM refused the language " + frame_step.language, exit_status::kError};
       }
       host.SetLocale(LocaleIdOfLanguage(session.Language()));
       break;
@@ -181,17 +157,40 @@ std::vector<controls::WebBrowser*> BrowsersOf(frame::PageHost& host) {
 
 // The frame gives a page's browser the installed headless browser to
 // print with; a PDF goes next to the HTML file asked for.
-void EquipBrowsers(Session& session, frame::PageHost& host, const PageOptions& options) {
+std::function<void(controls::WebBrowser&)> BrowserEquipment(Session& session, const PageOptions& options) {
   loop::Clock& clock = options.browser_clock ? *options.browser_clock : session.Loop().GetClock();
-  const std::shared_ptr<controls::ChromiumPrintEngine> engine = controls::ChromiumPrintEngine::Find(clock);
-  for (controls::WebBrowser* browser : BrowsersOf(host)) {
-    browser->SetEngine(engine);
-    if (options.html) {
-      std::filesystem::path pdf = *options.html;
-      browser->SetPrintTarget(pdf.replace_extension("pdf"));
-    }
-  }
+  std::shared_ptr<controls::ChromiumPrintEngine> engine = controls::ChromiumPrintEngine::Find(clock);
+  std::optional<std::filesystem::path> pdf = options.html;
+  if (pdf) pdf->replace_extension("pdf");
+  return [engine = std::move(engine), pdf = std::move(pdf)](controls::WebBrowser& browser) {
+    browser.SetEngine(engine);
+    if (pdf) browser.SetPrintTarget(*pdf);
+  };
 }
+
+// The page's save dialogs, answered as the command line was told: with
+// the file of --save-as, else not at all, which is told at once.
+class SaveAnswers final : public forms::FileDialogAnswerer {
+ public:
+  SaveAnswers(Session& session, std::optional<std::filesystem::path> file)
+      : session_(session), file_(std::move(file)) {}
+
+  std::optional<std::string> AnswerSave(const forms::CommonDialog&) override {
+    if (file_) return file_->string();
+    unanswered_ = true;
+    session_.Messages().Flush();
+    session_.Err() << "vd4625 page: the page asked for a file to save to, and none was given "
+                      "(--save-as FILE): nothing was saved\n";
+    return std::nullopt;
+  }
+  // Whether a save dialog went unanswered.
+  bool Unanswered() const { return unanswered_; }
+
+ private:
+  Session& session_;
+  std::optional<std::filesystem::path> file_;
+  bool unanswered_ = false;
+};
 
 // What the HTML file shows: the document of the page's browser where it
 // shows one, else the page itself.
@@ -218,15 +217,19 @@ render::PageView ViewOf(Session& session, frame::PageHost& host, std::size_t fir
 
 std::variant<PageStep, std::string> ParsePageStep(const std::string& text) {
   const std::vector<std::string> words = Words(text);
-  PageStep step;
-  step.text = text;
   if (words.empty()) return std::string("an empty step");
   const std::string& verb = words[0];
   const std::size_t arguments = words.size() - 1;
+  using A = frame::PageAction::Kind;
+  frame::PageAction action;
+  // A step on the page, as parsed.
+  const auto on_page = [&text](frame::PageAction parsed) -> std::variant<PageStep, std::string> {
+    return PageStep{text, std::move(parsed)};
+  };
   if (verb == "click" && arguments == 1) {
-    step.kind = PageStep::Kind::kClick;
-    step.target = words[1];
-    return step;
+    action.kind = A::kClick;
+    action.target = words[1];
+    return on_page(action);
   }
   if (verb == "set" && arguments >= 1) {
     // The value is everything after "=", blanks included.
@@ -234,70 +237,71 @@ std::variant<PageStep, std::string> ParsePageStep(const std::string& text) {
     const std::string rest = text.substr(text.find_first_not_of(" \t", after_verb));
     const std::size_t equals = rest.find('=');
     if (equals == std::string::npos || equals == 0) return "'set' wants TARGET=VALUE";
-    step.kind = PageStep::Kind::kSet;
-    step.target = rest.substr(0, equals);
-    step.value = rest.substr(equals + 1);
-    if (step.target.find_first_of(" \t") != std::string::npos) return "'set' wants TARGET=VALUE";
-    return step;
+    action.kind = A::kSet;
+    action.target = rest.substr(0, equals);
+    action.text = rest.substr(equals + 1);
+    if (action.target.find_first_of(" \t") != std::string::npos) return "'set' wants TARGET=VALUE";
+    return on_page(action);
   }
   if (verb == "key" && arguments == 2) {
-    step.kind = PageStep::Kind::kKey;
-    step.target = words[1];
-    if (!frame::ParseKeyName(words[2], step.key_code, step.key_ascii, step.shift)) {
+    action.kind = A::kKey;
+    action.target = words[1];
+    if (!frame::ParseKeyName(words[2], action.key_code, action.key_ascii, action.shift)) {
       return "unknown key '" + frame::StepTextInMessage(words[2]) + "'";
     }
-    return step;
+    return on_page(action);
   }
   if (verb == "menu" && arguments == 2) {
     const auto number = Whole(words[2]);
     if (!number || *number < 1 || *number > 99) return "'menu' wants a menu item number from 1";
-    step.kind = PageStep::Kind::kMenu;
-    step.target = words[1];
-    step.tab = static_cast<std::size_t>(*number);
-    return step;
+    action.kind = A::kMenu;
+    action.target = words[1];
+    action.number = static_cast<std::size_t>(*number);
+    return on_page(action);
   }
   if (verb == "tab" && (arguments == 1 || arguments == 2)) {
     const auto number = Whole(words.back());
     if (!number || *number < 1 || *number > 99) return "'tab' wants a tab number from 1";
-    step.kind = PageStep::Kind::kTab;
-    if (arguments == 2) step.target = words[1];
-    step.tab = static_cast<std::size_t>(*number);
-    return step;
-  }
-  if (verb == "wait" && arguments == 1) {
-    step.kind = PageStep::Kind::kWait;
-    switch (ParseWait(words[1], step)) {
-      case WaitParse::kTaken: return step;
-      case WaitParse::kTooLong: return std::string("'wait' waits 24h at most");
-      case WaitParse::kMalformed: break;
-    }
-    return std::string("'wait' wants a time such as 500ms, 5s, 3min or 1h");
-    return step;
-  }
-  if ((verb == "upload" || verb == "download") && arguments == 0) {
-    step.kind = verb == "upload" ? PageStep::Kind::kUpload : PageStep::Kind::kDownload;
-    return step;
-  }
-  if (verb == "language" && arguments == 1) {
-    if (words[1] != "de" && words[1] != "en") return "'language' wants de or en";
-    step.kind = PageStep::Kind::kLanguage;
-    step.value = words[1];
-    return step;
+    action.kind = A::kTab;
+    if (arguments == 2) action.target = words[1];
+    action.number = static_cast<std::size_t>(*number);
+    return on_page(action);
   }
   if (verb == "search" && arguments >= 1) {
     // The text is everything after the verb, blanks inside included.
     const std::size_t after_verb = text.find("search") + 6;
-    step.kind = PageStep::Kind::kSearch;
-    step.value = text.substr(text.find_first_not_of(" \t", after_verb));
-    step.value.erase(step.value.find_last_not_of(" \t") + 1);
-    return step;
+    action.kind = A::kSearch;
+    action.text = text.substr(text.find_first_not_of(" \t", after_verb));
+    action.text.erase(action.text.find_last_not_of(" \t") + 1);
+    return on_page(action);
   }
   if (verb == "choose" && arguments == 1) {
     const auto number = Whole(words[1]);
     if (!number || *number < 1 || *number > 9999) return "'choose' wants a hit number from 1";
-    step.kind = PageStep::Kind::kChoose;
-    step.tab = static_cast<std::size_t>(*number);
-    return step;
+    action.kind = A::kChoose;
+    action.number = static_cast<std::size_t>(*number);
+    return on_page(action);
+  }
+  using F = FrameStep::Kind;
+  FrameStep frame_step;
+  if (verb == "wait" && arguments == 1) {
+    frame_step.kind = F::kWait;
+    switch (ParseWait(words[1], frame_step)) {
+      case WaitParse::kTaken: return PageStep{text, frame_step};
+      case WaitParse::kTooLong: return std::string("'wait' waits 24h at most");
+      case WaitParse::kMalformed: break;
+    }
+    return std::string("'wait' wants a time such as 500ms, 5s, 3min or 1h");
+  }
+  if ((verb == "upload" || verb == "download") && arguments == 0) {
+    frame_step.kind = verb == "upload" ? F::kUpload : F::kDownload;
+    return PageStep{text, frame_step};
+  }
+  if (verb == "language" && arguments == 1) {
+    if (words[1] != "de" && words[1] != "en") return "'language' wants de or en";
+    frame_step.kind = F::kLanguage;
+    frame_step.language = words[1];
+    return PageStep{text, frame_step};
   }
   for (const char* known : {"click", "set", "key", "tab", "wait", "upload", "download", "language",
                             "search", "choose", "menu"}) {
@@ -328,6 +332,11 @@ int RunPage(Session& session, const PageOptions& options, std::ostream& out) {
   const std::size_t unaccepted_before = session.Context().CommMan().UnacceptedResults();
   const std::size_t first_box = session.Messages().Boxes().size();
   const com::ObjectPtr dtm = session.Dtm().shared_from_this();
+  // The answers outlive the pages they are given to.
+  SaveAnswers save_answers(session, options.save_as);
+  frame::PageEquipment equipment;
+  equipment.browser = BrowserEquipment(session, options);
+  equipment.save_dialogs = &save_answers;
   std::unique_ptr<frame::PageHost> page;
   std::uint32_t opened = 0;
   // Opens the page of `function` in place of the one open; the exit
@@ -339,15 +348,8 @@ int RunPage(Session& session, const PageOptions& options, std::ostream& out) {
     }
     page = std::make_unique<frame::PageHost>(session.Context().GetServices().registry, opened);
     frame::PageHost& host = *page;
-    runtime::FunctionCall call;
-    call.SetFunctionID(function);
-    const std::string document = call.BuildXML(session.Context());
-    // The documentation page's dialogs are the headless browser's, which
-    // write files and open no window: the frame lets it use them.
-    if (clsFunctionMan::PageClassOf(function) == "ctlPrint") {
-      session.Dtm().IDtm_PrivateDialogEnabled(true);
-    }
-    switch (host.Open(function, document, dtm, LocaleIdOfLanguage(session.Language()))) {
+    switch (frame::OpenPage(host, session.Context(), dtm, function, LocaleIdOfLanguage(session.Language()),
+                            equipment)) {
       case frame::PageHost::Opened::kOpened: break;
       case frame::PageHost::Opened::kUnknownFunction:
       case frame::PageHost::Opened::kNotBuilt:
@@ -360,7 +362,6 @@ int RunPage(Session& session, const PageOptions& options, std::ostream& out) {
         return exit_status::kError;
     }
     ++opened;
-    EquipBrowsers(session, host, options);
     Settle(session);
     return std::nullopt;
   };
@@ -420,6 +421,7 @@ int RunPage(Session& session, const PageOptions& options, std::ostream& out) {
     }
     const auto* monitor = dynamic_cast<const ctlMonitor*>(&host.Form());
     if (monitor && monitor->SaveFailed()) status = exit_status::kError;
+    if (save_answers.Unanswered()) status = exit_status::kError;
     if (status == exit_status::kOk &&
         session.Context().CommMan().UnacceptedResults() != unaccepted_before) {
       status = exit_status::kIncomplete;

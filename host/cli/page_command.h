@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/frame/page_steps.h"
 #include "platform/loop/clock.h"
 
 namespace dtm::host {
@@ -38,17 +39,19 @@ class Session;
 //   choose N           opening hit N (from 1) of that search: the page of its
 //                      function takes the place of the search page and
 //                      selects the hit's field
-struct PageStep {
-  enum class Kind { kClick, kSet, kKey, kTab, kWait, kUpload, kDownload, kLanguage, kSearch, kChoose, kMenu };
-  Kind kind = Kind::kClick;
-  std::string text;    // as given, for messages
-  std::string target;  // the control or path
-  std::string value;   // set: the text; language: "de" or "en"
-  std::int16_t key_code = 0;
-  std::optional<std::int16_t> key_ascii;
-  std::int16_t shift = 0;  // the keys held with it: 1 Shift, 2 Ctrl, 4 Alt
-  std::size_t tab = 0;     // also a hit's or a menu item's number
+// A step of the frame's own, around the page.
+struct FrameStep {
+  enum class Kind { kWait, kUpload, kDownload, kLanguage };
+  Kind kind = Kind::kWait;
+  std::string language;  // kLanguage: "de" or "en"
   std::chrono::milliseconds wait{0};
+};
+
+struct PageStep {
+  std::string text;  // as given, for messages
+  // A step on the page, taken as the live frame takes a person's, or one
+  // of the frame's.
+  std::variant<frame::PageAction, FrameStep> what;
 };
 
 // The step, or what is wrong with it.
@@ -61,6 +64,9 @@ struct PageOptions {
   bool trace = false;
   std::vector<PageStep> steps;
   std::optional<std::filesystem::path> html;
+  // The file the page's save dialogs are answered with (the monitor's
+  // Save). None: each is cancelled, nothing is saved, and the run says so.
+  std::optional<std::filesystem::path> save_as;
   // What a headless browser's run is timed on: it runs in real time while
   // the page's clock jumps. None: the session's clock.
   loop::Clock* browser_clock = nullptr;
@@ -69,8 +75,8 @@ struct PageOptions {
 // Needs a started session. The exit status: 2 for a function without a
 // page of its own yet and for a step that cannot be done on the page (the
 // page is then not shown); 1 when the page refused to open or to be
-// released, the DTM refused a frame request or one of the page's event
-// handlers failed; else 0.
+// released, the DTM refused a frame request, one of the page's event
+// handlers failed or a save dialog went unanswered (no --save-as); else 0.
 int RunPage(Session& session, const PageOptions& options, std::ostream& out);
 
 }  // namespace dtm::host

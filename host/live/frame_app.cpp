@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "component/datamodel/data_element.h"
-#include "component/dtm/function_man.h"
 #include "host/frame/file_storage.h"
 #include "host/frame/function_list.h"
 #include "host/frame/page_host.h"
+#include "host/frame/page_open.h"
 #include "host/frame/page_steps.h"
 #include "host/live/frame_state.h"
 #include "host/live/frame_words.h"
@@ -24,10 +24,10 @@
 #include "platform/com/error.h"
 #include "platform/com/property_bag.h"
 #include "platform/controls/web_browser.h"
+#include "platform/forms/common_dialog.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/state.h"
 #include "platform/runtime/context.h"
-#include "platform/runtime/documents.h"
 
 namespace dtm::live {
 namespace {
@@ -130,6 +130,19 @@ struct FrameApp::Impl {
   bool offline;
   std::optional<std::filesystem::path> file;
   std::int32_t language;
+  // The pages' save dialogs, answered by the person; declared before the
+  // tabs, so that it outlives their pages.
+  class SaveAnswers final : public forms::FileDialogAnswerer {
+   public:
+    explicit SaveAnswers(Impl& impl) : impl_(impl) {}
+    std::optional<std::string> AnswerSave(const forms::CommonDialog& dialog) override {
+      return impl_.AnswerSave(dialog);
+    }
+
+   private:
+    Impl& impl_;
+  };
+  SaveAnswers save_answers{*this};
   std::vector<Tab> tabs;  // in opening order
   std::string active;     // the invoke id of the tab shown; "" for none
   std::uint32_t opened = 0;
@@ -327,8 +340,9 @@ struct FrameApp::Impl {
     if (const LiveMessages::Dialog* dialog = messages.Open()) {
       // A box the component gave no title carries the DTM's name, as the
       // system's boxes carry their program's; its buttons speak the user's language.
-      FrameState::Dialog shown{dialog->id, dialog->text, dialog->title.empty() ? DtmName() : dialog->title,
-                               dialog->style, {}, dialog->default_button};
+      FrameState::Dialog shown{dialog->id,    dialog->text, dialog->title.empty() ? DtmName() : dialog->title,
+                               dialog->style, {},           dialog->default_button,
+                               dialog->file};
       for (const LiveMessages::Button& button : dialog->buttons) {
         shown.buttons.push_back({button.id, ButtonLabel(button.id, language)});
       }
@@ -360,6 +374,30 @@ struct FrameApp::Impl {
     return Ok({{"tab", JsonText(active)}});
   }
 
+  // What the frame gives a page's controls: its browsers print with the
+  // installed headless browser; its save dialogs ask the person.
+  frame::PageEquipment Equipment() {
+    frame::PageEquipment equipment;
+    equipment.browser = [engine = controls::ChromiumPrintEngine::Find(session.Loop().GetClock())](
+                            controls::WebBrowser& browser) { browser.SetEngine(engine); };
+    equipment.save_dialogs = &save_answers;
+    return equipment;
+  }
+
+  // A page's save dialog, asked of the person as the frame asks for its
+  // own file; a cancel writes nothing, and the notices say so.
+  std::optional<std::string> AnswerSave(const forms::CommonDialog& dialog) {
+    const std::optional<std::string> name =
+        messages.AskFile(SavePrompt(dialog.Filter(), language), dialog.DialogTitle(), dialog.FileName());
+    if (!name) {
+      Told(NothingSavedLine(language));
+      return std::nullopt;
+    }
+    // A bare name lies in the folder the frame was started from, which the
+    // page is told in full.
+    return Shown(*name).string();
+  }
+
   // Opens the page of function `id` as a new tab, which is shown.
   void OpenPage(std::int32_t id) {
     const std::string text = std::to_string(id);
@@ -372,17 +410,11 @@ struct FrameApp::Impl {
       throw Refusal{409, PageRefusalLine(PageRefusal::kCannotOpenNow, offered->text, language)};
     }
 
-    runtime::FunctionCall call;
-    call.SetFunctionID(id);
-    const std::string document = call.BuildXML(Context());
     auto host = std::make_unique<frame::PageHost>(Context().GetServices().registry, opened);
-    // The documentation page's dialogs are the headless browser's, which
-    // write files and open no window: the frame lets it use them.
-    if (clsFunctionMan::PageClassOf(id) == "ctlPrint") session.Dtm().IDtm_PrivateDialogEnabled(true);
     Tab* before = Active();
     if (before) before->host->ExitFocus();
-    const frame::PageHost::Opened result =
-        host->Open(id, document, session.Dtm().shared_from_this(), Locale());
+    const frame::PageHost::Opened result = frame::OpenPage(
+        *host, Context(), session.Dtm().shared_from_this(), id, Locale(), Equipment());
     if (result != frame::PageHost::Opened::kUnknownFunction &&
         result != frame::PageHost::Opened::kNotBuilt) {
       ++opened;
@@ -395,11 +427,6 @@ struct FrameApp::Impl {
         throw Refusal{409, PageRefusalLine(PageRefusal::kRefusedToOpen, offered->text, language)};
       }
       throw Refusal{404, "the page of function " + text + " is not built"};
-    }
-    const std::shared_ptr<controls::ChromiumPrintEngine> engine =
-        controls::ChromiumPrintEngine::Find(session.Loop().GetClock());
-    for (const forms::ControlPtr& control : host->Form().Controls()) {
-      if (auto* browser = dynamic_cast<controls::WebBrowser*>(control.get())) browser->SetEngine(engine);
     }
     active = host->InvokeId();
     tabs.push_back({std::move(host), 0});
@@ -631,11 +658,17 @@ struct FrameApp::Impl {
 
   ApiResponse AnswerBox(const ApiRequest& request) {
     const long long dialog = NumberParam(request, "dialog");
-    const long long button = NumberParam(request, "button");
     const LiveMessages::Dialog* open = messages.Open();
     if (!open || dialog < 0 || static_cast<std::uint64_t>(dialog) != open->id) {
       throw Refusal{409, "no message box " + std::to_string(dialog) + " waits for its answer"};
     }
+    // A file dialog's OK is the name given; its Cancel a button.
+    if (const auto named = OptionalParam(request, "file")) {
+      if (!messages.AnswerFile(open->id, *named)) throw Refusal{400, "the message box asks for no file"};
+      return Ok();
+    }
+    const long long button = NumberParam(request, "button");
+    if (open->file && button == 1) throw Refusal{400, "the dialog wants file= with its OK"};
     if (!messages.Answer(open->id, static_cast<std::int32_t>(button))) {
       throw Refusal{400, "the message box has no button " + std::to_string(button)};
     }

@@ -18,7 +18,10 @@
 // POST /api/frame    action=connect|disconnect|upload|download|save|load|language
 //                    [file=PATH] [value=de|en]   (upload and download are refused
 //                    while no device is connected)
-// POST /api/answer   dialog=ID button=N
+// POST /api/answer   dialog=ID button=N | file=NAME
+//                    a box's button; a file dialog (a page's save dialog,
+//                    which asks the person) takes its OK as file=NAME and its
+//                    Cancel as button=2
 //
 // Answers: 200 with {"ok":true,...}; 400 for a malformed request; 404 for an
 // unknown path, tab, control, function or search hit; 409 while a dialog

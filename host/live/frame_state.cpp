@@ -15,12 +15,14 @@ Json DialogJson(const FrameState::Dialog& dialog) {
   for (const FrameState::Button& button : dialog.buttons) {
     buttons.push_back({{"id", button.id}, {"label", JsonText(button.label)}});
   }
-  return {{"id", dialog.id},
-          {"text", JsonText(dialog.text)},
-          {"title", JsonText(dialog.title)},
-          {"style", dialog.style},
-          {"buttons", std::move(buttons)},
-          {"default", dialog.default_button}};
+  Json json{{"id", dialog.id},
+            {"text", JsonText(dialog.text)},
+            {"title", JsonText(dialog.title)},
+            {"style", dialog.style},
+            {"buttons", std::move(buttons)},
+            {"default", dialog.default_button}};
+  if (dialog.file) json["file"] = JsonText(*dialog.file);
+  return json;
 }
 
 }  // namespace

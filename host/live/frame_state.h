@@ -9,7 +9,8 @@
 //           "offline":false}],     // its function needs the device, and none is connected
 //  "active":"<id>"|null,
 //  "dialog":null|{"id":N,"text":"...","title":"...","style":N,   // the title is the DTM's name
-//                 "buttons":[{"id":6,"label":"Yes"}],"default":6},  // labels in the language
+//                 "buttons":[{"id":6,"label":"Yes"}],"default":6,  // labels in the language
+//                 "file":"<name offered>"},  // only a dialog that asks for a file name
 //  "file":null|"/whole/path.xml",   // the data set's own file, an empty save's
 //  "progress":null|{"what":"upload"|"download"|"page","title":"<page's>",
 //                   "done":N,"queued":N},   // transactions
@@ -49,6 +50,7 @@ struct FrameState {
     std::int32_t style = 0;
     std::vector<Button> buttons;
     std::int32_t default_button = 0;
+    std::optional<std::string> file;  // it asks for a file name, offering this one
   };
   struct Progress {
     std::string what;   // "upload", "download", "page"

@@ -44,6 +44,9 @@ struct Words {
   const char* buttons[7];  // OK, Cancel, Abort, Retry, Ignore, Yes, No
   const char* no_file_named;
   const char* control_in_name;
+  const char* save_prompt;
+  const char* save_prompt_types;  // %1 the file types: "*.LOG"
+  const char* nothing_saved;
 };
 
 const Words& WordsOf(std::int32_t language) {
@@ -86,6 +89,9 @@ const Words& WordsOf(std::int32_t language) {
       {"OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"},
       "no file was named",
       "the file name holds a control character",
+      "Save to the file:",
+      "Save to the file (%1):",
+      "Nothing saved: the save was cancelled",
   };
   static const Words kGerman = {
       "Lesen aus dem Gerät beendet: ",
@@ -126,6 +132,9 @@ const Words& WordsOf(std::int32_t language) {
       {"OK", "Abbrechen", "Abbrechen", "Wiederholen", "Ignorieren", "Ja", "Nein"},
       "keine Datei genannt",
       "der Dateiname enthält ein Steuerzeichen",
+      "Speichern in die Datei:",
+      "Speichern in die Datei (%1):",
+      "Nichts gespeichert: das Speichern wurde abgebrochen",
   };
   return German(language) ? kGerman : kEnglish;
 }
@@ -231,5 +240,22 @@ std::string EventLine(LineEvent event, std::int32_t language, const std::string&
   }
   return why.empty() ? std::string(line) : std::string(line) + ": " + why;
 }
+
+std::string SavePrompt(const std::string& filter, std::int32_t language) {
+  // The filter pairs a description with its pattern: "Log file (*.LOG)|*.LOG".
+  std::string types;
+  std::size_t start = 0;
+  for (std::size_t part = 0;; ++part) {
+    const std::size_t end = filter.find('|', start);
+    const std::string text = filter.substr(start, end == std::string::npos ? end : end - start);
+    if (part % 2 == 1 && !text.empty()) types += (types.empty() ? "" : ", ") + text;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  const Words& words = WordsOf(language);
+  return types.empty() ? std::string(words.save_prompt) : Filled(words.save_prompt_types, types);
+}
+
+std::string NothingSavedLine(std::int32_t language) { return WordsOf(language).nothing_saved; }
 
 }  // namespace dtm::live

@@ -46,6 +46,12 @@ enum class FileProblem { kFolderMissing, kFileMissing, kNoPermission, kDiskFull,
 std::string FileProblemWords(FileProblem problem, bool writing, const std::filesystem::path& file,
                              const std::string& text, std::int32_t language);
 
+// What a page's save dialog asks: "Save to the file (*.LOG):", with the
+// patterns of its filter ("Log file (*.LOG)|*.LOG").
+std::string SavePrompt(const std::string& filter, std::int32_t language);
+// A page's save dialog was cancelled.
+std::string NothingSavedLine(std::int32_t language);
+
 // "function 9" in words.
 std::string FunctionWords(std::int32_t function, std::int32_t language);
 enum class PageRefusal { kCannotOpenNow, kRefusedToOpen, kRefusedToClose };

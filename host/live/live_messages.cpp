@@ -40,29 +40,52 @@ void LiveMessages::Changed() {
 std::int32_t LiveMessages::Ask(const std::string& text, std::int32_t style,
                                const std::string& title) {
   Dialog dialog;
-  dialog.id = ++last_id_;
   dialog.text = text;
   dialog.title = title;
   dialog.style = style;
   dialog.buttons = ButtonsOf(style);
   dialog.default_button = runtime::DefaultButton(style);
   if (!Has(dialog, dialog.default_button)) dialog.default_button = dialog.buttons.front().id;
-  if (closing_ || !wait_) return ClosingAnswer(dialog);
+  return Await(std::move(dialog)).first;
+}
+
+std::pair<std::int32_t, std::string> LiveMessages::Await(Dialog dialog) {
+  dialog.id = ++last_id_;
+  if (closing_ || !wait_) return {ClosingAnswer(dialog), ""};
 
   const std::uint64_t id = dialog.id;
-  open_.push_back({std::move(dialog), 0});
+  open_.push_back({std::move(dialog), 0, ""});
   Changed();
   auto mine = [this, id]() -> Waiting& {
     return *std::find_if(open_.begin(), open_.end(),
                          [&](const Waiting& w) { return w.dialog.id == id; });
   };
   wait_([&] { return closing_ || mine().answer != 0; });
-  // Boxes asked inside the wait have ended before it did: this one is the newest.
+  // Dialogs asked inside the wait have ended before it did: this one is the newest.
   Waiting& ended = mine();
   const std::int32_t answer = ended.answer != 0 ? ended.answer : ClosingAnswer(ended.dialog);
+  std::string file = answer == runtime::kIdOk ? std::move(ended.file) : std::string();
   open_.erase(open_.begin() + (&ended - open_.data()));
   Changed();
-  return answer;
+  return {answer, std::move(file)};
+}
+
+std::optional<std::string> LiveMessages::AskFile(const std::string& text, const std::string& title,
+                                                 const std::string& suggested) {
+  Dialog dialog;
+  dialog.text = text;
+  dialog.title = title;
+  dialog.style = runtime::kButtonsOkCancel;
+  dialog.buttons = ButtonsOf(runtime::kButtonsOkCancel);
+  dialog.default_button = runtime::kIdOk;
+  dialog.file = suggested;
+  auto [answer, file] = Await(std::move(dialog));
+  const bool given = answer == runtime::kIdOk && !file.empty();
+  log_ << "[file" << (title.empty() ? "" : ": ") << title << "] " << text << " -> "
+       << (given ? file : runtime::ButtonName(runtime::kIdCancel)) << '\n';
+  log_.flush();
+  if (!given) return std::nullopt;
+  return file;
 }
 
 std::int32_t LiveMessages::MessageBox(const std::string& text, std::int32_t style,
@@ -99,7 +122,18 @@ bool LiveMessages::Answer(std::uint64_t dialog, std::int32_t button) {
   if (open_.empty()) return false;
   Waiting& newest = open_.back();
   if (newest.answer != 0 || newest.dialog.id != dialog || !Has(newest.dialog, button)) return false;
+  // A file dialog's OK comes with its name.
+  if (newest.dialog.file && button == runtime::kIdOk) return false;
   newest.answer = button;
+  return true;
+}
+
+bool LiveMessages::AnswerFile(std::uint64_t dialog, const std::string& name) {
+  if (open_.empty()) return false;
+  Waiting& newest = open_.back();
+  if (newest.answer != 0 || newest.dialog.id != dialog || !newest.dialog.file) return false;
+  newest.answer = runtime::kIdOk;
+  newest.file = name;
   return true;
 }
 

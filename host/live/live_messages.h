@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/services.h"
@@ -28,6 +29,9 @@ class LiveMessages final : public runtime::MessageSink {
     std::int32_t style = 0;
     std::vector<Button> buttons;  // as the style's low bits give them
     std::int32_t default_button = 0;
+    // A dialog that asks for a file name (OK and Cancel): the name it
+    // offers; none for a message box.
+    std::optional<std::string> file;
   };
   // Keeps the DTM's thread going until `done` holds.
   using Wait = std::function<void(const std::function<bool()>& done)>;
@@ -44,6 +48,10 @@ class LiveMessages final : public runtime::MessageSink {
                           const std::string& title) override;
   void ShowError(const std::string& text) override;  // a box with OK
   void Report(const std::string& text) override;
+  // Asks for a file name, offering `suggested`, and waits as a box does:
+  // the name given, or nullopt when the user cancelled (or gave none).
+  std::optional<std::string> AskFile(const std::string& text, const std::string& title,
+                                     const std::string& suggested);
 
   // The box waiting for its answer; boxes asked inside a wait stack, the
   // newest shown.
@@ -51,6 +59,10 @@ class LiveMessages final : public runtime::MessageSink {
   // The user's answer to the open box `dialog`: false when that box is not
   // the open one or has no such button (the answer is then dropped).
   bool Answer(std::uint64_t dialog, std::int32_t button);
+  // The file name given in the open file dialog `dialog` (its OK): false
+  // when that dialog is not the open one or asks for no file. Its Cancel
+  // is Answer with button 2.
+  bool AnswerFile(std::uint64_t dialog, const std::string& name);
   // From now on every box is answered at once, and an open one is closed:
   // Cancel where it has one, else its default button (the frame is going).
   void CloseAll();
@@ -63,6 +75,9 @@ class LiveMessages final : public runtime::MessageSink {
 
  private:
   std::int32_t Ask(const std::string& text, std::int32_t style, const std::string& title);
+  // The dialog's answer once given (the closing answer when the frame
+  // goes), with the file name given.
+  std::pair<std::int32_t, std::string> Await(Dialog dialog);
   void Changed();
 
   std::ostream& log_;
@@ -72,6 +87,7 @@ class LiveMessages final : public runtime::MessageSink {
   struct Waiting {
     Dialog dialog;
     std::int32_t answer = 0;
+    std::string file;  // the name given with OK
   };
   std::vector<Waiting> open_;
   std::uint64_t last_id_ = 0;

@@ -92,6 +92,10 @@ bool Session::Start(com::MemoryPropertyBag* stored) {
   if (!dtm_->IDtm_SetLanguage(language_)) {
     err_ << "vd4625: language " << language_ << " was not taken\n";
   }
+  // The hosts answer the pages' own dialogs (a save dialog asks the
+  // person, the documentation's print goes to the headless browser): the
+  // frame lets every page use them, one decision for the whole session.
+  dtm_->IDtm_PrivateDialogEnabled(true);
   loop_.RunUntilIdle();
   return true;
 }

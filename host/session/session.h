@@ -59,7 +59,8 @@ class Session {
 
   // Creates the DTM through the class table, sets up a new instance of the
   // supported device type (or loads `stored`, a saved data set), then
-  // Environment and SetLanguage. False (reported) when the DTM refuses a step.
+  // Environment, SetLanguage and the pages' own dialogs enabled. False
+  // (reported) when the DTM refuses a step.
   bool Start(com::MemoryPropertyBag* stored = nullptr);
 
   // Puts the simulated device (the installed default profile unless one

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <variant>
 
 #include "host/cli/page_command.h"
 #include "host/session/exit_status.h"
@@ -42,6 +43,13 @@ bool InOrder(const std::vector<std::string>& lines, const std::vector<std::strin
     if (at < wanted.size() && line == wanted[at]) ++at;
   }
   return at == wanted.size();
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 class MonitorPage : public ::testing::Test {
@@ -128,21 +136,68 @@ TEST_F(MonitorPage, AnUploadHoldsOnlyTheLanguageBlockThePageOpensWith) {
 }
 
 TEST_F(MonitorPage, AProtocolThatCannotBeSavedEndsTheRunWithStatus1) {
-  // An installation whose log file's place is taken by a folder.
-  const std::filesystem::path install = folder_.Path() / "install";
-  std::filesystem::create_directories(install / "VD4625FDT.LOG");
-  std::filesystem::create_directory_symlink(SourceDir() / "data" / "XMLData", install / "XMLData");
-  std::filesystem::create_directory_symlink(SourceDir() / "data" / "profiles", install / "profiles");
-  const CliRun run = RunCli({"page", "11", "--do", "click cmdSave"}, folder_, {},
-                            {{"VD4625_INSTALL", install.string()}});
+  // The file's place is taken by a folder.
+  const std::filesystem::path taken = folder_.Path() / "VD4625FDT.LOG";
+  std::filesystem::create_directories(taken);
+  const CliRun run = Run({"page", "11", "--save-as", taken.string(), "--do", "click cmdSave"});
   EXPECT_EQ(run.status, status::kError);
-  const std::string log = (install / "VD4625FDT.LOG").string();
+  const std::string log = taken.string();
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "  \"The protocol could not be saved to the file " + log + ": " + log +
                               ": not a regular file\" (style 16): OK");
   EXPECT_EQ(run.err, "[box] The protocol could not be saved to the file " + log + ": " + log +
                          ": not a regular file -> OK\n" + kReleased);
+}
+
+// The save dialog is answered by --save-as: the protocol is written there,
+// as the list shows it, with no box; without it nothing is written, and
+// the run says so and fails.
+TEST_F(MonitorPage, TheSaveDialogIsAnsweredByTheSaveAsFile) {
+  const std::filesystem::path file = folder_.Path() / "protocol.log";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    std::string written;  // the file, when it is written
+  };
+  const std::string unanswered =
+      "vd4625 page: the page asked for a file to save to, and none was given (--save-as FILE): "
+      "nothing was saved\n";
+  const std::string opening =
+      "VD4625FDT Version 1.0.32\r\n\r\n"
+      "---- Language (VD4625) --------------------------------------\r\n"
+      "Language-ID = 9\r\nPrimary language ID = 9\r\nSecondary language ID = 0\r\n";
+  const Case cases[] = {
+      {"Answered", {"page", "11", "--save-as", file.string(), "--do", "click cmdSave"}, status::kOk,
+       kReleased, opening},
+      // Each save replaces the file with the protocol as it stands.
+      {"AnsweredTwice",
+       {"page", "11", "--save-as", file.string(), "--do", "click cmdSave", "--do", "click cmdClear",
+        "--do", "click cmdSave"},
+       status::kOk, kReleased, ""},
+      {"Unanswered", {"page", "11", "--do", "click cmdSave"}, status::kError, unanswered + kReleased, ""},
+      {"UnansweredGerman", {"page", "11", "--lang", "de", "--do", "click cmdSave"}, status::kError,
+       unanswered + kReleased, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    const CliRun run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    // The page is shown as it stands, with no box: the dialog was the question.
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), kPageLine);
+    EXPECT_TRUE(lines.back().starts_with("Button cmdSave ")) << lines.back();
+    EXPECT_EQ(run.err, c.err);
+    const bool answered = c.status == status::kOk;
+    EXPECT_EQ(std::filesystem::exists(file), answered);
+    if (answered) {
+      EXPECT_EQ(ReadFile(file), c.written);
+    }
+  }
 }
 
 TEST_F(MonitorPage, HtmlFileHoldsTheSamePage) {
@@ -259,80 +314,99 @@ INSTANTIATE_TEST_SUITE_P(
                                 "most\n") + kUsageLines}),
     [](const auto& i) { return std::string(i.param.name); });
 
-// The steps as written after --do.
+// The steps as written after --do: one on the page, or one of the frame's.
+using A = frame::PageAction::Kind;
+using F = host::FrameStep::Kind;
+
 struct StepCase {
   const char* name;
   const char* text;
-  host::PageStep::Kind kind;
+  std::variant<A, F> kind;
   const char* target;
-  const char* value;
+  const char* value;  // the text typed or searched, or the language
   std::int16_t key_code;
   std::optional<std::int16_t> key_ascii;
-  std::size_t tab;
+  std::size_t number;  // a tab or a hit
   std::int64_t wait_ms;
   std::int16_t shift = 0;  // the keys held: 1 Shift, 2 Ctrl, 4 Alt
 };
 
-using K = host::PageStep::Kind;
-
 class StepGrammar : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(StepGrammar, ReadsWhatTheStepAsks) {
-  const auto parsed = host::ParsePageStep(GetParam().text);
+  const StepCase& c = GetParam();
+  const auto parsed = host::ParsePageStep(c.text);
   ASSERT_TRUE(std::holds_alternative<host::PageStep>(parsed)) << std::get<std::string>(parsed);
   const host::PageStep& step = std::get<host::PageStep>(parsed);
-  EXPECT_EQ(step.kind, GetParam().kind);
-  EXPECT_EQ(step.target, GetParam().target);
-  EXPECT_EQ(step.value, GetParam().value);
-  EXPECT_EQ(step.key_code, GetParam().key_code);
-  EXPECT_EQ(step.key_ascii, GetParam().key_ascii);
-  EXPECT_EQ(step.tab, GetParam().tab);
-  EXPECT_EQ(step.wait.count(), GetParam().wait_ms);
-  EXPECT_EQ(step.shift, GetParam().shift);
+  EXPECT_EQ(step.text, c.text);
+  if (const A* kind = std::get_if<A>(&c.kind)) {
+    const auto* action = std::get_if<frame::PageAction>(&step.what);
+    ASSERT_NE(action, nullptr) << "a step of the frame's";
+    EXPECT_EQ(action->kind, *kind);
+    EXPECT_EQ(action->target, c.target);
+    EXPECT_EQ(action->text, c.value);
+    EXPECT_EQ(action->key_code, c.key_code);
+    EXPECT_EQ(action->key_ascii, c.key_ascii);
+    EXPECT_EQ(action->number, c.number);
+    EXPECT_EQ(action->shift, c.shift);
+    EXPECT_EQ(c.wait_ms, 0);
+  } else {
+    const auto* frame_step = std::get_if<host::FrameStep>(&step.what);
+    ASSERT_NE(frame_step, nullptr) << "a step on the page";
+    EXPECT_EQ(frame_step->kind, std::get<F>(c.kind));
+    EXPECT_EQ(frame_step->language, c.value);
+    EXPECT_EQ(frame_step->wait.count(), c.wait_ms);
+    EXPECT_EQ(std::string(c.target), "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StepGrammar,
     ::testing::Values(
-        StepCase{"Click", "click cmdRead", K::kClick, "cmdRead", "", 0, std::nullopt, 0, 0},
-        StepCase{"ClickOnArrayMember", "click ctlParameter(3)", K::kClick, "ctlParameter(3)", "",
+        StepCase{"Click", "click cmdRead", A::kClick, "cmdRead", "", 0, std::nullopt, 0, 0},
+        StepCase{"ClickOnArrayMember", "click ctlParameter(3)", A::kClick, "ctlParameter(3)", "",
                  0, std::nullopt, 0, 0},
-        StepCase{"SetPath", "set SC128Tr3/Par1=1.2", K::kSet, "SC128Tr3/Par1", "1.2", 0,
+        StepCase{"SetPath", "set SC128Tr3/Par1=1.2", A::kSet, "SC128Tr3/Par1", "1.2", 0,
                  std::nullopt, 0, 0},
-        StepCase{"SetKeepsBlanksOfTheValue", "set txtTag= TV 101", K::kSet, "txtTag", " TV 101",
+        StepCase{"SetKeepsBlanksOfTheValue", "set txtTag= TV 101", A::kSet, "txtTag", " TV 101",
                  0, std::nullopt, 0, 0},
-        StepCase{"SetEmpty", "set txtTag=", K::kSet, "txtTag", "", 0, std::nullopt, 0, 0},
-        StepCase{"KeyEnter", "key txtX Enter", K::kKey, "txtX", "", 13, std::int16_t{13}, 0, 0},
-        StepCase{"KeyNamesIgnoreCase", "key txtX escape", K::kKey, "txtX", "", 27,
+        StepCase{"SetEmpty", "set txtTag=", A::kSet, "txtTag", "", 0, std::nullopt, 0, 0},
+        StepCase{"KeyEnter", "key txtX Enter", A::kKey, "txtX", "", 13, std::int16_t{13}, 0, 0},
+        StepCase{"KeyNamesIgnoreCase", "key txtX escape", A::kKey, "txtX", "", 27,
                  std::int16_t{27}, 0, 0},
-        StepCase{"KeyWithoutCharacter", "key txtX Up", K::kKey, "txtX", "", 38, std::nullopt, 0,
+        StepCase{"KeyWithoutCharacter", "key txtX Up", A::kKey, "txtX", "", 38, std::nullopt, 0,
                  0},
-        StepCase{"FunctionKey", "key txtX F2", K::kKey, "txtX", "", 113, std::nullopt, 0, 0},
-        StepCase{"OneLetter", "key txtX a", K::kKey, "txtX", "", 65, std::int16_t{97}, 0, 0},
-        StepCase{"OneDigit", "key txtX 7", K::kKey, "txtX", "", 55, std::int16_t{55}, 0, 0},
-        StepCase{"ShiftF1", "key ctlParameter(0) Shift+F1", K::kKey, "ctlParameter(0)", "", 112,
+        StepCase{"FunctionKey", "key txtX F2", A::kKey, "txtX", "", 113, std::nullopt, 0, 0},
+        StepCase{"OneLetter", "key txtX a", A::kKey, "txtX", "", 65, std::int16_t{97}, 0, 0},
+        StepCase{"OneDigit", "key txtX 7", A::kKey, "txtX", "", 55, std::int16_t{55}, 0, 0},
+        StepCase{"ShiftF1", "key ctlParameter(0) Shift+F1", A::kKey, "ctlParameter(0)", "", 112,
                  std::nullopt, 0, 0, 1},
-        StepCase{"HeldKeysInAnyOrderAndCase", "key txtX alt+CTRL+Up", K::kKey, "txtX", "", 38,
+        StepCase{"HeldKeysInAnyOrderAndCase", "key txtX alt+CTRL+Up", A::kKey, "txtX", "", 38,
                  std::nullopt, 0, 0, 6},
-        StepCase{"ShiftLetterInCapitals", "key txtX Shift+a", K::kKey, "txtX", "", 65,
+        StepCase{"ShiftLetterInCapitals", "key txtX Shift+a", A::kKey, "txtX", "", 65,
                  std::int16_t{65}, 0, 0, 1},
-        StepCase{"CtrlLetterWithoutCharacter", "key txtX Ctrl+a", K::kKey, "txtX", "", 65,
+        StepCase{"CtrlLetterWithoutCharacter", "key txtX Ctrl+a", A::kKey, "txtX", "", 65,
                  std::nullopt, 0, 0, 2},
-        StepCase{"PlusAlone", "key txtX +", K::kKey, "txtX", "", 43, std::int16_t{43}, 0, 0},
-        StepCase{"ShiftPlus", "key txtX Shift++", K::kKey, "txtX", "", 43, std::int16_t{43}, 0, 0, 1},
-        StepCase{"MenuItem", "menu ctlParameter(0) 1", K::kMenu, "ctlParameter(0)", "", 0,
+        StepCase{"PlusAlone", "key txtX +", A::kKey, "txtX", "", 43, std::int16_t{43}, 0, 0},
+        StepCase{"ShiftPlus", "key txtX Shift++", A::kKey, "txtX", "", 43, std::int16_t{43}, 0, 0, 1},
+        StepCase{"MenuItem", "menu ctlParameter(0) 1", A::kMenu, "ctlParameter(0)", "", 0,
                  std::nullopt, 1, 0},
-        StepCase{"Tab", "tab 2", K::kTab, "", "", 0, std::nullopt, 2, 0},
-        StepCase{"WaitMilliseconds", "wait 500ms", K::kWait, "", "", 0, std::nullopt, 0, 500},
-        StepCase{"WaitSeconds", "wait 5s", K::kWait, "", "", 0, std::nullopt, 0, 5000},
-        StepCase{"WaitMinutes", "wait 3min", K::kWait, "", "", 0, std::nullopt, 0, 180000},
-        StepCase{"WaitHours", "wait 1h", K::kWait, "", "", 0, std::nullopt, 0, 3600000},
-        StepCase{"WaitADayInHours", "wait 24h", K::kWait, "", "", 0, std::nullopt, 0, 86400000},
-        StepCase{"WaitADayInMilliseconds", "wait 86400000ms", K::kWait, "", "", 0, std::nullopt, 0,
+        StepCase{"Tab", "tab 2", A::kTab, "", "", 0, std::nullopt, 2, 0},
+        StepCase{"TabOfAStrip", "tab ctlOfflineParams.TabStrip 3", A::kTab, "ctlOfflineParams.TabStrip",
+                 "", 0, std::nullopt, 3, 0},
+        StepCase{"SearchKeepsInnerBlanks", "search  Rated  travel ", A::kSearch, "", "Rated  travel", 0,
+                 std::nullopt, 0, 0},
+        StepCase{"Choose", "choose 12", A::kChoose, "", "", 0, std::nullopt, 12, 0},
+        StepCase{"WaitMilliseconds", "wait 500ms", F::kWait, "", "", 0, std::nullopt, 0, 500},
+        StepCase{"WaitSeconds", "wait 5s", F::kWait, "", "", 0, std::nullopt, 0, 5000},
+        StepCase{"WaitMinutes", "wait 3min", F::kWait, "", "", 0, std::nullopt, 0, 180000},
+        StepCase{"WaitHours", "wait 1h", F::kWait, "", "", 0, std::nullopt, 0, 3600000},
+        StepCase{"WaitADayInHours", "wait 24h", F::kWait, "", "", 0, std::nullopt, 0, 86400000},
+        StepCase{"WaitADayInMilliseconds", "wait 86400000ms", F::kWait, "", "", 0, std::nullopt, 0,
                  86400000},
-        StepCase{"Upload", "upload", K::kUpload, "", "", 0, std::nullopt, 0, 0},
-        StepCase{"Download", " download ", K::kDownload, "", "", 0, std::nullopt, 0, 0},
-        StepCase{"Language", "language de", K::kLanguage, "", "de", 0, std::nullopt, 0, 0}),
+        StepCase{"Upload", "upload", F::kUpload, "", "", 0, std::nullopt, 0, 0},
+        StepCase{"Download", " download ", F::kDownload, "", "", 0, std::nullopt, 0, 0},
+        StepCase{"Language", "language de", F::kLanguage, "", "de", 0, std::nullopt, 0, 0}),
     [](const auto& i) { return std::string(i.param.name); });
 
 struct BadStepCase {

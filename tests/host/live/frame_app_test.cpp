@@ -1172,5 +1172,96 @@ TEST_F(LiveFrame, ACyclicPageIsAnnouncedOnceACycle) {
   EXPECT_EQ(told, 10) << "40 s of a page that reads every 4 s";
 }
 
+// The monitor's Save asks the person for its file as the frame asks for
+// its own, the same before and after the documentation page was opened: a
+// name given is written, a cancel writes nothing and the notices say so,
+// in the person's language.
+struct MonitorSaveCase {
+  const char* name;
+  bool documentation_first;  // function 13 opened before the save
+  const char* language;
+  bool cancel;
+  std::string prompt;
+  std::string notice;  // the last notice after the save; "" none new
+};
+
+class MonitorSave : public LiveFrame, public ::testing::WithParamInterface<MonitorSaveCase> {
+ protected:
+  void SetUp() override {
+    // Function 11 is offered only with the registry's "Debug" 1.
+    std::ofstream(folder_.Path() / "registry.reg")
+        << "[HKEY_LOCAL_MACHINE\\Software\\VELDAR AG\\DTM4625_FDT12]\n\"Debug\"=dword:00000001\n";
+  }
+};
+
+TEST_P(MonitorSave, TheSaveDialogAsksThePerson) {
+  const MonitorSaveCase& c = GetParam();
+  Start();
+  Do("/api/frame", {{"action", "language"}, {"value", c.language}});
+  const ApiResponse opened = Post("/api/open", {{"function", "11"}});
+  ASSERT_EQ(opened.status, 200) << opened.body;
+  const std::string monitor = Body(opened)["tab"];
+  if (c.documentation_first) {
+    Do("/api/open", {{"function", "13"}});
+    Do("/api/select", {{"tab", monitor}});
+  }
+  const std::filesystem::path file = folder_.Path() / "protocol.log";
+  const std::size_t notices = State()["notices"].size();
+  script_.push_back([&] {
+    const Json before = State();
+    const Json& dialog = before["dialog"];
+    const std::string cancel = c.language == std::string("de") ? "Abbrechen" : "Cancel";
+    EXPECT_EQ(dialog, (Json{{"id", dialog["id"]},
+                            {"text", c.prompt},
+                            {"title", "VD4625FDT"},
+                            {"style", 1},
+                            {"buttons", Json::array({Json{{"id", 1}, {"label", "OK"}},
+                                                     Json{{"id", 2}, {"label", cancel}}})},
+                            {"default", 1},
+                            {"file", ""}}));
+    const std::string id = std::to_string(dialog["id"].get<std::uint64_t>());
+    // Its OK wants the name; a name is no answer to a message box.
+    EXPECT_EQ(Post("/api/answer", {{"dialog", id}, {"button", "1"}}).status, 400);
+    EXPECT_EQ(Post("/api/frame", {{"action", "save"}, {"file", file.string()}}).status, 409);
+    EXPECT_EQ(State(), before);
+    const ApiResponse answered =
+        c.cancel ? Post("/api/answer", {{"dialog", id}, {"button", "2"}})
+                 : Post("/api/answer", {{"dialog", id}, {"file", file.string()}});
+    EXPECT_EQ(answered.status, 200) << answered.body;
+  });
+  Do("/api/event", {{"tab", monitor}, {"control", "cmdSave"}, {"kind", "click"}});
+  EXPECT_TRUE(script_.empty()) << "no dialog asked";
+  const Json state = State();
+  EXPECT_EQ(state["dialog"], nullptr);
+  EXPECT_EQ(state["failures"], Json::array());
+  if (c.notice.empty()) {
+    EXPECT_EQ(state["notices"].size(), notices);
+  } else {
+    EXPECT_EQ(LastNotices(state, 1), Json::array({Notice(c.notice)}));
+  }
+  EXPECT_EQ(std::filesystem::exists(file), !c.cancel);
+  if (!c.cancel) {
+    const std::string written = ReadText(file);
+    EXPECT_TRUE(written.starts_with("VD4625FDT Version 1.0.32\r\n\r\n")) << written;
+  }
+  EXPECT_NE(err_.str().find("[file] " + c.prompt + " -> " + (c.cancel ? "Cancel" : file.string()) + "\n"),
+            std::string::npos)
+      << err_.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MonitorSave,
+    ::testing::Values(
+        MonitorSaveCase{"Written", false, "en", false, "Save to the file (*.LOG):", ""},
+        MonitorSaveCase{"WrittenAfterTheDocumentation", true, "en", false, "Save to the file (*.LOG):", ""},
+        MonitorSaveCase{"Cancelled", false, "en", true, "Save to the file (*.LOG):",
+                        "Nothing saved: the save was cancelled"},
+        MonitorSaveCase{"CancelledAfterTheDocumentation", true, "en", true, "Save to the file (*.LOG):",
+                        "Nothing saved: the save was cancelled"},
+        MonitorSaveCase{"WrittenInGerman", true, "de", false, "Speichern in die Datei (*.LOG):", ""},
+        MonitorSaveCase{"CancelledInGerman", false, "de", true, "Speichern in die Datei (*.LOG):",
+                        "Nichts gespeichert: das Speichern wurde abgebrochen"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace dtm::testing

@@ -11,8 +11,9 @@ language switched with no English word left on the frame, the data set
 saved (and a save that fails, in the frame's own words), a German search in
 lower case opening its hit's page on the field, and the program stopped
 with Ctrl-C; then a write-protected device refusing a download with one
-box, in both languages; and the server refusing requests without the right
-token or to nothing.
+box, in both languages; the monitor's protocol saved to the file named in
+its prompt after the documentation was opened; and the server refusing
+requests without the right token or to nothing.
 
   frame_browser_check.py VD4625_PROGRAM
 
@@ -295,12 +296,12 @@ class Check:
         self.saved = None
 
     # ---- the program ----
-    def start_frame(self, name="moving.xml", body=PROFILE):
+    def start_frame(self, name="moving.xml", body=PROFILE, registry="registry.reg"):
         profile = os.path.join(self.work, name)
         with open(profile, "w") as f:
             f.write(body)
         env = dict(os.environ)
-        env["VD4625_REGISTRY"] = os.path.join(self.work, "registry.reg")
+        env["VD4625_REGISTRY"] = os.path.join(self.work, registry)
         env.pop("VD4625_INSTALL", None)
         self.err_file = open(self.err_path, "wb")
         self.frame = subprocess.Popen(
@@ -1029,6 +1030,49 @@ class Check:
         except subprocess.TimeoutExpired:
             raise Failure("the second program did not end within 30 s of SIGINT")
 
+    def step_monitor_save(self):
+        """The monitor's Save after the documentation was opened: the person
+        names the file in its prompt and the protocol is written there; a
+        cancelled prompt writes nothing and says so."""
+        with open(os.path.join(self.work, "debug.reg"), "w") as f:
+            f.write('[HKEY_LOCAL_MACHINE\\Software\\VELDAR AG\\DTM4625_FDT12]\n"Debug"=dword:00000001\n')
+        self.start_frame(registry="debug.reg")
+        self.start_browser()
+        self.browser.open(self.address)
+        wait_for("the monitor in the list", lambda: self.count('#functions [data-function="11"]') == 1)
+        self.open_function(13, "cmdPrint")
+        self.open_function(11, "cmdSave")
+        protocol = os.path.join(self.work, "protocol.log")
+        for name in (protocol, None):
+            self.browser.click('#page button[data-name="cmdSave"]')
+            prompt = wait_for("the save's file prompt", lambda: self.browser.command("GET", "/alert/text"))
+            if prompt != "Save to the file (*.LOG):":
+                raise Failure("the monitor's save prompt reads %r" % prompt)
+            if name:
+                self.browser.command("POST", "/alert/text", {"text": name})
+                self.browser.command("POST", "/alert/accept", {})
+                wait_for("the protocol written", lambda: os.path.exists(protocol))
+                with open(protocol, "rb") as f:
+                    written = f.read()
+                if not written.startswith(b"VD4625FDT Version 1.0.32\r\n"):
+                    raise Failure("the protocol file begins %r" % written[:60])
+            else:
+                os.remove(protocol)
+                self.browser.command("POST", "/alert/dismiss", {})
+                self.last_line("notice", "Notice", "Nothing saved: the save was cancelled", "the cancel's line")
+                if os.path.exists(protocol):
+                    raise Failure("the cancelled save wrote %s" % protocol)
+            wait_for("the prompt's dialog ends", self.page_idle)
+        print("ok: the monitor's protocol is saved to the file named in its prompt after function 13 was "
+              "opened, and a cancelled prompt writes nothing and says so")
+        self.browser_errors()
+        self.stop_browser()
+        self.frame.send_signal(signal.SIGINT)
+        try:
+            self.frame.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the third program did not end within 30 s of SIGINT")
+
     def browser_errors(self):
         errors = [entry.get("message", "") for entry in self.browser.log()
                   if entry.get("level") == "SEVERE" and entry.get("source") == "javascript"]
@@ -1074,6 +1118,7 @@ class Check:
         self.stop_browser()
         self.step_stop()
         self.step_write_protected()
+        self.step_monitor_save()
 
     def cleanup(self):
         try:

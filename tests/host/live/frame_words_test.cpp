@@ -53,5 +53,26 @@ TEST(FrameWords, PagesAndBoxesInBothLanguages) {
   EXPECT_EQ(ButtonLabel(12, 9), "12");
 }
 
+// A save dialog's prompt names the patterns of its filter, not their
+// descriptions; a cancel's line says nothing was saved.
+TEST(FrameWords, ASaveDialogsPromptAndItsCancel) {
+  struct Case {
+    std::string filter;
+    std::int32_t language;
+    std::string prompt;
+  };
+  const Case cases[] = {
+      {"Logdatei (*.LOG)|*.LOG", 9, "Save to the file (*.LOG):"},
+      {"Logdatei (*.LOG)|*.LOG", 7, "Speichern in die Datei (*.LOG):"},
+      {"Text|*.txt|All files|*.*", 9, "Save to the file (*.txt, *.*):"},
+      {"", 9, "Save to the file:"},
+      {"Only a description", 7, "Speichern in die Datei:"},
+      {"Empty pattern|", 9, "Save to the file:"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SavePrompt(c.filter, c.language), c.prompt) << c.filter;
+  EXPECT_EQ(NothingSavedLine(9), "Nothing saved: the save was cancelled");
+  EXPECT_EQ(NothingSavedLine(7), "Nichts gespeichert: das Speichern wurde abgebrochen");
+}
+
 }  // namespace
 }  // namespace dtm::live

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,56 @@ TEST_F(Dialogs, ABoxWaitsForItsAnswerAndIsLoggedWithIt) {
   EXPECT_EQ(changes_, 2);
   EXPECT_EQ(log_.str(), "[box: Reset] Go on? -> Yes\n");
   EXPECT_FALSE(messages_.Answer(1, 6));  // answered already
+}
+
+// A file dialog waits as a box does; its OK comes with the name, and only
+// a name given counts.
+TEST_F(Dialogs, AFileDialogGivesTheNameOrNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(std::uint64_t)> answer;
+    std::optional<std::string> given;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"Named", [&](std::uint64_t id) { EXPECT_TRUE(messages_.AnswerFile(id, "/tmp/p.log")); }, "/tmp/p.log",
+       "[file] Save to: -> /tmp/p.log\n"},
+      {"Cancelled", [&](std::uint64_t id) { EXPECT_TRUE(messages_.Answer(id, 2)); }, std::nullopt,
+       "[file] Save to: -> Cancel\n"},
+      {"NoName", [&](std::uint64_t id) { EXPECT_TRUE(messages_.AnswerFile(id, "")); }, std::nullopt,
+       "[file] Save to: -> Cancel\n"},
+      {"FrameGoing", [&](std::uint64_t) { messages_.CloseAll(); }, std::nullopt, "[file] Save to: -> Cancel\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.str("");
+    script_.push_back([&] {
+      const LiveMessages::Dialog* open = messages_.Open();
+      ASSERT_NE(open, nullptr);
+      EXPECT_EQ(open->text, "Save to:");
+      EXPECT_EQ(open->file, std::optional<std::string>("old.log"));
+      std::vector<std::int32_t> ids;
+      for (const LiveMessages::Button& b : open->buttons) ids.push_back(b.id);
+      EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 2}));
+      EXPECT_FALSE(messages_.Answer(open->id, 1));  // OK without a name
+      EXPECT_FALSE(messages_.AnswerFile(open->id + 1, "x.log"));  // another dialog
+      c.answer(open->id);
+    });
+    EXPECT_EQ(messages_.AskFile("Save to:", "", "old.log"), c.given);
+    EXPECT_EQ(messages_.Open(), nullptr);
+    EXPECT_EQ(log_.str(), c.logged);
+  }
+}
+
+TEST_F(Dialogs, AMessageBoxTakesNoFileName) {
+  script_.push_back([&] {
+    const LiveMessages::Dialog* open = messages_.Open();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->file, std::nullopt);
+    EXPECT_FALSE(messages_.AnswerFile(open->id, "x.log"));
+    EXPECT_TRUE(messages_.Answer(open->id, 1));
+  });
+  EXPECT_EQ(messages_.MessageBox("Saved.", 0x40, ""), 1);
 }
 
 TEST_F(Dialogs, ABoxAskedInsideAWaitIsAnsweredFirst) {
