@@ -189,6 +189,8 @@ void EquipBrowsers(Session& session, frame::PageHost& host, const PageOptions& o
 // does not show: told on the error stream; false when the browser failed.
 bool TellBrowserNews(Session& session, frame::PageHost& host, const std::vector<frame::BrowserMarks>& before) {
   const frame::BrowserNews news = frame::NewsSince(host, before);
+  // After the boxes the step showed, in the order it happened.
+  if (news.unavailable || news.failed) session.Messages().Flush();
   if (news.unavailable) session.Err() << "vd4625 page: " << frame::PrintingUnavailable(session.Context()) << '\n';
   if (news.failed) session.Err() << "vd4625 page: the browser wrote no PDF or preview\n";
   return !news.failed;

@@ -262,8 +262,10 @@ std::string TextOf(std::string_view html) {
     if (c == '<') {
       const std::size_t end = html.find('>', i);
       if (end == std::string_view::npos) break;
+      // A line break parts words; other tags (bold, a link) sit inside them.
+      const std::string tag = Lower(std::string(html.substr(i + 1, std::min<std::size_t>(end - i - 1, 3))));
+      if (tag.starts_with("br")) raw += ' ';
       i = end;
-      raw += ' ';
       continue;
     }
     if (c != '&') {
