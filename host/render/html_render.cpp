@@ -67,7 +67,7 @@ body { margin: 0; padding: 16px; background: #d4d0c8; font: 13px Tahoma, Verdana
 .browser iframe { display: block; max-width: 100%; box-sizing: border-box; background: #fff; border: 2px inset #a0a0a0; }
 .browser .none { display: flex; align-items: center; justify-content: center; max-width: 100%; box-sizing: border-box; background: #fff; border: 2px inset #a0a0a0; color: #808080; }
 .browser figure { margin: 0; }
-.browser figure img { display: block; max-width: 100%; border: 1px solid #808080; box-shadow: 2px 2px 6px #888; }
+.browser figure img { display: block; width: 360px; max-width: 100%; border: 1px solid #808080; box-shadow: 2px 2px 6px #888; }
 .trend { width: fit-content; }
 .trend svg { background: #fff; border: 1px solid #a0a0a0; max-width: 100%; height: auto; }
 )";
