@@ -2,12 +2,11 @@
 
 #include <charconv>
 #include <fstream>
-#include <functional>
-#include <iterator>
 
 #include "component/dtm/function_man.h"
 #include "component/ui/framework/ctl_monitor.h"
 #include "host/cli/read_command.h"
+#include "host/frame/browsers.h"
 #include "host/frame/function_list.h"
 #include "host/frame/page_host.h"
 #include "host/frame/page_open.h"
@@ -141,31 +140,31 @@ void Perform(Session& session, frame::PageHost& host, const PageStep& step,
         throw StepError{"the DTM refused the language " + frame_step.language, exit_status::kError};
       }
       host.SetLocale(LocaleIdOfLanguage(session.Language()));
+      frame::TellPrintingUnavailable(host, session.Context());
       break;
   }
   Settle(session);
 }
 
-// The browser controls on the page, in form order.
-std::vector<controls::WebBrowser*> BrowsersOf(frame::PageHost& host) {
-  std::vector<controls::WebBrowser*> browsers;
-  for (const forms::ControlPtr& control : host.Form().Controls()) {
-    if (auto* browser = dynamic_cast<controls::WebBrowser*>(control.get())) browsers.push_back(browser);
-  }
-  return browsers;
+// Where a print of the page goes: beside the HTML file asked for, else in
+// the folder the program runs in; never into the temporary folder, where
+// nobody looks and nothing removes it.
+std::filesystem::path PrintTargetOf(const PageOptions& options) {
+  if (!options.html) return std::filesystem::absolute("vd4625-documentation.pdf");
+  std::filesystem::path pdf = std::filesystem::absolute(*options.html);
+  return pdf.replace_extension("pdf");
 }
 
 // The frame gives a page's browser the installed headless browser to
-// print with; a PDF goes next to the HTML file asked for.
-std::function<void(controls::WebBrowser&)> BrowserEquipment(Session& session, const PageOptions& options) {
-  loop::Clock& clock = options.browser_clock ? *options.browser_clock : session.Loop().GetClock();
-  std::shared_ptr<controls::ChromiumPrintEngine> engine = controls::ChromiumPrintEngine::Find(clock);
-  std::optional<std::filesystem::path> pdf = options.html;
-  if (pdf) pdf->replace_extension("pdf");
-  return [engine = std::move(engine), pdf = std::move(pdf)](controls::WebBrowser& browser) {
-    browser.SetEngine(engine);
-    if (pdf) browser.SetPrintTarget(*pdf);
+// print with, a PDF where PrintTargetOf says.
+frame::PageEquipment Equipment(Session& session, const PageOptions& options) {
+  frame::PageEquipment equipment;
+  equipment.print_engine = [&session, &options]() -> std::shared_ptr<controls::PrintEngine> {
+    loop::Clock& clock = options.browser_clock ? *options.browser_clock : session.Loop().GetClock();
+    return controls::ChromiumPrintEngine::Find(clock);
   };
+  equipment.print_target = [&options](const frame::PageHost&) { return PrintTargetOf(options); };
+  return equipment;
 }
 
 // The page's save dialogs, answered as the command line was told: with
@@ -192,19 +191,20 @@ class SaveAnswers final : public forms::FileDialogAnswerer {
   bool unanswered_ = false;
 };
 
-// What the HTML file shows: the document of the page's browser where it
-// shows one, else the page itself.
-std::string HtmlOf(frame::PageHost& host, const render::PageView& view) {
-  for (controls::WebBrowser* browser : BrowsersOf(host)) {
-    if (browser->LocationURL().empty()) continue;
-    std::ifstream in(browser->LocationURL(), std::ios::binary);
-    if (in) return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return render::RenderHtml(view);
+// What the step did with the page's browsers that the text of the page
+// does not show: told on the error stream; false when the browser failed.
+bool TellBrowserNews(Session& session, frame::PageHost& host, const std::vector<frame::BrowserMarks>& before) {
+  const frame::BrowserNews news = frame::NewsSince(host, before);
+  // After the boxes the step showed, in the order it happened.
+  if (news.unavailable || news.failed) session.Messages().Flush();
+  if (news.unavailable) session.Err() << "vd4625 page: " << frame::PrintingUnavailable(session.Context()) << '\n';
+  if (news.failed) session.Err() << "vd4625 page: the browser wrote no PDF or preview\n";
+  return !news.failed;
 }
 
 render::PageView ViewOf(Session& session, frame::PageHost& host, std::size_t first_box) {
   render::PageView view = frame::PageViewOf(host, frame::FunctionName(session.Dtm(), host.FunctionId()));
+  view.documents = frame::DocumentsOf(host);
   const auto& boxes = session.Messages().Boxes();
   for (std::size_t i = first_box; i < boxes.size(); ++i) {
     view.boxes.push_back({boxes[i].text, boxes[i].style, boxes[i].answer});
@@ -334,8 +334,7 @@ int RunPage(Session& session, const PageOptions& options, std::ostream& out) {
   const com::ObjectPtr dtm = session.Dtm().shared_from_this();
   // The answers outlive the pages they are given to.
   SaveAnswers save_answers(session, options.save_as);
-  frame::PageEquipment equipment;
-  equipment.browser = BrowserEquipment(session, options);
+  frame::PageEquipment equipment = Equipment(session, options);
   equipment.save_dialogs = &save_answers;
   std::unique_ptr<frame::PageHost> page;
   std::uint32_t opened = 0;
@@ -374,8 +373,10 @@ int RunPage(Session& session, const PageOptions& options, std::ostream& out) {
   for (const PageStep& step : options.steps) {
     std::optional<StepError> failed;
     std::optional<frame::ChosenHit> chosen;
+    const std::vector<frame::BrowserMarks> marks = frame::MarksOf(*page);
     try {
       Perform(session, *page, step, requests, chosen);
+      if (!chosen && !TellBrowserNews(session, *page, marks)) status = exit_status::kError;
     } catch (const StepError& error) {
       failed = error;
     } catch (const com::ComError& error) {
@@ -408,7 +409,7 @@ int RunPage(Session& session, const PageOptions& options, std::ostream& out) {
     out << render::RenderText(view);
     if (options.html) {
       std::ofstream file(*options.html, std::ios::binary | std::ios::trunc);
-      file << HtmlOf(host, view);
+      file << render::RenderHtml(view);
       file.close();
       if (!file) {
         session.Err() << "vd4625 page: cannot write " << options.html->string() << '\n';

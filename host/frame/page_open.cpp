@@ -1,5 +1,6 @@
 #include "host/frame/page_open.h"
 
+#include "host/frame/browsers.h"
 #include "platform/controls/web_browser.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/user_control.h"
@@ -10,9 +11,7 @@ namespace {
 
 void Equip(forms::UserControl& form, const PageEquipment& equipment) {
   for (const forms::ControlPtr& control : form.Controls()) {
-    if (auto* browser = dynamic_cast<controls::WebBrowser*>(control.get())) {
-      if (equipment.browser) equipment.browser(*browser);
-    } else if (auto* dialog = dynamic_cast<forms::CommonDialog*>(control.get())) {
+    if (auto* dialog = dynamic_cast<forms::CommonDialog*>(control.get())) {
       dialog->SetAnswerer(equipment.save_dialogs);
     } else if (auto* hosted = dynamic_cast<forms::UserControl*>(control.get())) {
       Equip(*hosted, equipment);
@@ -28,7 +27,12 @@ PageHost::Opened OpenPage(PageHost& host, runtime::DTMContext& context, const co
   runtime::FunctionCall call;
   call.SetFunctionID(function);
   const PageHost::Opened opened = host.Open(function, call.BuildXML(context), dtm, locale_id);
-  if (opened == PageHost::Opened::kOpened) Equip(host.Form(), equipment);
+  if (opened != PageHost::Opened::kOpened) return opened;
+  Equip(host.Form(), equipment);
+  if (!BrowsersOf(host).empty()) {
+    EquipBrowsers(host, context, equipment.print_engine ? equipment.print_engine() : nullptr,
+                  equipment.print_target ? equipment.print_target(host) : std::filesystem::path());
+  }
   return opened;
 }
 

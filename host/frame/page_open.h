@@ -4,13 +4,15 @@
 // browser controls and save dialogs given what the host has for them.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "host/frame/page_host.h"
 #include "platform/com/object.h"
 
 namespace dtm::controls {
-class WebBrowser;
+class PrintEngine;
 }
 namespace dtm::forms {
 class FileDialogAnswerer;
@@ -25,9 +27,11 @@ namespace dtm::frame {
 // per host (the print engine, where a PDF goes); its save dialogs are
 // answered by the host's person.
 struct PageEquipment {
-  // Called for each browser control of the page, in form order; none
-  // leaves the browsers as the page made them.
-  std::function<void(controls::WebBrowser&)> browser;
+  // Asked only for a page with a browser control: the engine its browsers
+  // print with (nullptr: this machine has none, and the print buttons say
+  // so), and the PDF a print writes ("" keeps the browser's own).
+  std::function<std::shared_ptr<controls::PrintEngine>()> print_engine;
+  std::function<std::filesystem::path(const PageHost&)> print_target;
   // Plays the person at each save dialog of the page; not owned, and it
   // must outlive the page. nullptr: nobody answers, as a cancel.
   forms::FileDialogAnswerer* save_dialogs = nullptr;

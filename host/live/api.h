@@ -6,6 +6,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +23,8 @@ struct ApiResponse {
   int status = 200;
   std::string content_type = "application/json; charset=utf-8";
   std::string body;
+  // Headers of its own after the usual ones ("Content-Security-Policy").
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // Objects keep their members in the order they were set.

@@ -5,12 +5,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <system_error>
 #include <vector>
 
 #include "component/datamodel/data_element.h"
+#include "host/frame/browsers.h"
 #include "host/frame/file_storage.h"
 #include "host/frame/function_list.h"
 #include "host/frame/page_host.h"
@@ -156,6 +160,10 @@ struct FrameApp::Impl {
   std::size_t reports_seen = 0;
   std::vector<std::string> past_failures;  // of the pages closed or refused
   int handling = 0;  // POSTs being handled (one waits in a box for the next)
+  std::function<std::shared_ptr<controls::PrintEngine>()> print_engine;
+  // The frame's own folder of the previews and PDFs its pages' browsers
+  // write; made when first needed, removed when the frame stops.
+  std::filesystem::path print_folder;
 
   explicit Impl(const FrameAppSetup& setup)
       : session(*setup.session),
@@ -163,7 +171,73 @@ struct FrameApp::Impl {
         profile(setup.device_profile),
         offline(setup.offline),
         file(setup.file),
-        language(setup.session->Language()) {}
+        language(setup.session->Language()),
+        print_engine(setup.print_engine) {}
+
+  ~Impl() { RemovePrintFolder(); }
+
+  // "" when no folder can be made.
+  std::filesystem::path PrintFolder() {
+    if (!print_folder.empty()) return print_folder;
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "vd4625_frame_XXXXXX").string();
+    if (!error && ::mkdtemp(pattern.data()) != nullptr) print_folder = pattern;
+    return print_folder;
+  }
+
+  void RemovePrintFolder() {
+    if (print_folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(print_folder, ignored);
+    print_folder.clear();
+  }
+
+  // What a person's step made the page's browsers do, in the notices.
+  void TellBrowserNews(frame::PageHost& host, const std::vector<frame::BrowserMarks>& before) {
+    const frame::BrowserNews news = frame::NewsSince(host, before);
+    if (news.rebuilt) Told(DocumentLine(DocumentEvent::kRebuilt, language));
+    for (const auto& png : news.previewed) Told(DocumentLine(DocumentEvent::kPreviewed, language, png));
+    for (const auto& pdf : news.printed) Told(DocumentLine(DocumentEvent::kPrinted, language, pdf));
+    if (news.unavailable) Told(frame::PrintingUnavailable(Context()));
+    if (news.failed) entries.push_back({true, DocumentLine(DocumentEvent::kFailed, language)});
+  }
+
+  // The file a tab's browser control shows, or the picture or PDF it made
+  // of it: only what the browser holds now, never a path from the request.
+  ApiResponse Document(const ApiRequest& request) {
+    frame::PageHost& host = *TabOf(request).host;
+    const std::string& name = Param(request, "control");
+    const std::string& part = Param(request, "part");
+    controls::WebBrowser* browser = nullptr;
+    for (controls::WebBrowser* b : frame::BrowsersOf(host)) {
+      if (b->Name() == name) browser = b;
+    }
+    if (!browser) throw Refusal{404, "no browser " + name};
+    ApiResponse response;
+    std::filesystem::path path;
+    if (part == "page") {
+      path = browser->LocationURL().empty() ? std::filesystem::path() : browser->ShownFile();
+      response.content_type = "text/html; charset=utf-8";
+      // Shown as a document of no origin: no script runs, nothing is fetched.
+      response.headers.emplace_back("Content-Security-Policy",
+                                    "sandbox; default-src 'none'; style-src 'unsafe-inline'; img-src data:");
+    } else if (part == "preview") {
+      path = browser->Previewed();
+      response.content_type = "image/png";
+    } else if (part == "pdf") {
+      path = browser->Printed();
+      response.content_type = "application/pdf";
+      response.headers.emplace_back("Content-Disposition",
+                                    "inline; filename=\"" + path.filename().string() + "\"");
+    } else {
+      throw Refusal{400, "part= is page, preview or pdf"};
+    }
+    if (path.empty()) throw Refusal{404, "the browser " + name + " has no " + part};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Refusal{404, "the browser's " + part + " is gone"};
+    response.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return response;
+  }
 
   runtime::DTMContext& Context() { return session.Context(); }
   std::string DtmName() {
@@ -376,10 +450,17 @@ struct FrameApp::Impl {
 
   // What the frame gives a page's controls: its browsers print with the
   // installed headless browser; its save dialogs ask the person.
+  // A page's browsers print with the installed browser (or the one the
+  // frame was given) into the frame's own folder, a file per page.
   frame::PageEquipment Equipment() {
     frame::PageEquipment equipment;
-    equipment.browser = [engine = controls::ChromiumPrintEngine::Find(session.Loop().GetClock())](
-                            controls::WebBrowser& browser) { browser.SetEngine(engine); };
+    equipment.print_engine = [this] {
+      return print_engine ? print_engine() : controls::ChromiumPrintEngine::Find(session.Loop().GetClock());
+    };
+    equipment.print_target = [this](const frame::PageHost& host) {
+      const std::filesystem::path folder = PrintFolder();
+      return folder.empty() ? folder : folder / ("documentation-" + host.InvokeId() + ".pdf");
+    };
     equipment.save_dialogs = &save_answers;
     return equipment;
   }
@@ -495,11 +576,13 @@ struct FrameApp::Impl {
       throw Refusal{400, "unknown kind " + kind};
     }
     std::optional<frame::ChosenHit> chosen;
+    const std::vector<frame::BrowserMarks> marks = frame::MarksOf(host);
     try {
       chosen = frame::TakeStep(host, action, TitleOf(host));
     } catch (const frame::StepRefused& refused) {
       throw Refusal{refused.reason == frame::StepRefused::Reason::kNotFound ? 404 : 409, refused.message};
     }
+    TellBrowserNews(host, marks);
     if (!chosen) return Ok();
     // A search hit opens its function's page as a new tab, with the focus
     // on the hit's field.
@@ -649,7 +732,10 @@ struct FrameApp::Impl {
         throw Refusal{409, EventLine(LineEvent::kLanguageRefused, language)};
       }
       language = id;
-      for (Tab& tab : tabs) tab.host->SetLocale(Locale());
+      for (Tab& tab : tabs) {
+        tab.host->SetLocale(Locale());
+        frame::TellPrintingUnavailable(*tab.host, Context());
+      }
       Told(EventLine(LineEvent::kLanguage, language));
       return Ok();
     }
@@ -724,6 +810,7 @@ struct FrameApp::Impl {
       if (request.method == "GET") {
         if (request.path == "/api/state") return StateResponse();
         if (request.path == "/api/page") return PageFragment(request);
+        if (request.path == "/api/document") return Document(request);
         if (request.path == "/api/style") {
           ApiResponse response;
           response.content_type = "text/css; charset=utf-8";
@@ -798,6 +885,8 @@ bool FrameApp::Shutdown() {
   }
   impl.active = impl.tabs.empty() ? "" : impl.tabs.front().host->InvokeId();
   ++impl.version;
+  // The previews and PDFs go with the pages that made them.
+  impl.RemovePrintFolder();
   return impl.session.Release() && in_order;
 }
 

@@ -6,6 +6,11 @@
 // GET  /api/state                     the JSON state (frame_state.h)
 // GET  /api/page?tab=ID               the tab's page as an HTML fragment (text/html)
 // GET  /api/style                     the pages' CSS (text/css), for the fragments
+// GET  /api/document?tab=ID&control=NAME&part=page|preview|pdf
+//                                     what the tab's browser control shows (its
+//                                     HTML, sandboxed: no script, nothing fetched),
+//                                     the picture of its last preview or the PDF
+//                                     of its last print; never any other file
 // POST /api/open     function=N       opens the page of function N as a new tab
 // POST /api/close    tab=ID           releases the page and closes its tab
 // POST /api/select   tab=ID           the frame shows another tab (focus moves)
@@ -33,6 +38,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +50,10 @@ namespace dtm::host {
 class Session;
 }
 
+namespace dtm::controls {
+class PrintEngine;
+}
+
 namespace dtm::live {
 
 struct FrameAppSetup {
@@ -52,6 +62,9 @@ struct FrameAppSetup {
   std::optional<std::filesystem::path> device_profile;
   bool offline = false;                       // no device: a loaded data set only
   std::optional<std::filesystem::path> file;  // the data set's file (--load), for save
+  // What a page's browser prints and previews with, asked as the page
+  // opens; nullptr for none. Unset: the installed Chromium, if any.
+  std::function<std::shared_ptr<controls::PrintEngine>()> print_engine;
 };
 
 class FrameApp {
@@ -69,7 +82,8 @@ class FrameApp {
   std::string View();
   // The stop, in the shell's order: every page is released (its tab
   // closes), then communication is shut down and the DTM released; a save
-  // the DTM asks for on the way is done. False when a step was refused.
+  // the DTM asks for on the way is done. The frame's folder of previews and
+  // PDFs goes too. False when a step was refused.
   bool Shutdown();
 
  private:

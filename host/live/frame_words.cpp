@@ -258,4 +258,23 @@ std::string SavePrompt(const std::string& filter, std::int32_t language) {
 
 std::string NothingSavedLine(std::int32_t language) { return WordsOf(language).nothing_saved; }
 
+std::string DocumentLine(DocumentEvent event, std::int32_t language, const std::filesystem::path& file) {
+  const bool german = language == 7;
+  switch (event) {
+    case DocumentEvent::kRebuilt:
+      return german ? "Dokumentation neu erstellt" : "Documentation rebuilt";
+    case DocumentEvent::kPreviewed:
+      return (german ? "Seitenansicht unter der Dokumentation gezeigt: " : "Print preview shown below the documentation: ") +
+             file.string();
+    case DocumentEvent::kPrinted:
+      return (german ? "Dokumentation als PDF gedruckt (der Verweis unter der Dokumentation öffnet sie): "
+                     : "Documentation printed to PDF (the link below the documentation opens it): ") +
+             file.string();
+    case DocumentEvent::kFailed:
+      return german ? "Der Browser hat kein PDF und keine Seitenansicht geschrieben"
+                    : "The browser wrote no PDF and no preview";
+  }
+  return {};
+}
+
 }  // namespace dtm::live

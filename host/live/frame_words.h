@@ -68,4 +68,10 @@ enum class LineEvent { kConnected, kNotConnected, kAlreadyConnected, kDisconnect
 // when not empty.
 std::string EventLine(LineEvent event, std::int32_t language, const std::string& why = "");
 
+// What a page's browser control did on a person's click: the document
+// rebuilt, its preview shown, its PDF written (FILE named), or nothing
+// written by the browser that prints.
+enum class DocumentEvent { kRebuilt, kPreviewed, kPrinted, kFailed };
+std::string DocumentLine(DocumentEvent event, std::int32_t language, const std::filesystem::path& file = {});
+
 }  // namespace dtm::live

@@ -312,7 +312,7 @@ const char* StatusText(int status) {
 }
 
 std::string HttpHead(int status, std::string_view content_type, std::optional<std::size_t> length,
-                     bool keep_alive) {
+                     bool keep_alive, const std::vector<std::pair<std::string, std::string>>& extra) {
   std::string head = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) + "\r\n";
   if (!content_type.empty()) head += "Content-Type: " + std::string(content_type) + "\r\n";
   if (length) {
@@ -322,6 +322,10 @@ std::string HttpHead(int status, std::string_view content_type, std::optional<st
   }
   // The token rides in the address; the page must not hand it on.
   head += "Referrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n";
+  for (const auto& [name, value] : extra) {
+    if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) continue;
+    head += name + ": " + value + "\r\n";
+  }
   if (keep_alive) {
     head += "Connection: keep-alive\r\nKeep-Alive: timeout=" +
             std::to_string(LiveServer::kRequestTime.count() / 1000) + "\r\n";

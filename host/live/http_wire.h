@@ -59,8 +59,10 @@ std::string PercentDecode(std::string_view text, bool plus_is_blank);
 const char* StatusText(int status);
 
 // The status line and headers of an answer, up to and with the empty line.
-// `length` is the body's Content-Length; none for a chunked body.
+// `length` is the body's Content-Length; none for a chunked body. `extra`
+// headers follow the usual ones; a name or value holding a line break is
+// left out, so no header can add lines of its own.
 std::string HttpHead(int status, std::string_view content_type, std::optional<std::size_t> length,
-                     bool keep_alive);
+                     bool keep_alive, const std::vector<std::pair<std::string, std::string>>& extra = {});
 
 }  // namespace dtm::live

@@ -179,10 +179,11 @@ struct LiveServer::Impl {
     return 0;
   }
 
-  void Answer(Connection& c, int status, const std::string& content_type, std::string body, bool close) {
+  void Answer(Connection& c, int status, const std::string& content_type, std::string body, bool close,
+              const std::vector<std::pair<std::string, std::string>>& headers = {}) {
     if (content_type.starts_with("application/json")) body = com::ValidUtf8(body);
     const bool keep = c.keep_alive && !close && !c.peer_gone && !stop_begun;
-    c.out += HttpHead(status, content_type, body.size(), keep);
+    c.out += HttpHead(status, content_type, body.size(), keep, headers);
     // A HEAD learns what a GET would get, without the body.
     if (!c.head_only) c.out += body;
     c.phase = Phase::kAnswering;
@@ -265,7 +266,7 @@ struct LiveServer::Impl {
     for (auto& [id, response] : answered) {
       for (Connection& c : connections) {
         if (c.fd >= 0 && c.phase == Phase::kCalling && c.call == id) {
-          Answer(c, response.status, response.content_type, std::move(response.body), false);
+          Answer(c, response.status, response.content_type, std::move(response.body), false, response.headers);
           Advance(c);
           break;
         }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 
 #include "host/render/pictures.h"
 #include "host/render/trend_svg.h"
@@ -61,6 +63,11 @@ body { margin: 0; padding: 16px; background: #d4d0c8; font: 13px Tahoma, Verdana
 .hits button { text-align: left; min-width: 0; }
 .hits .label { font-weight: bold; }
 .hits .where { color: #404040; }
+.browser { display: flex; flex-direction: column; gap: 6px; }
+.browser iframe { display: block; max-width: 100%; box-sizing: border-box; background: #fff; border: 2px inset #a0a0a0; }
+.browser .none { display: flex; align-items: center; justify-content: center; max-width: 100%; box-sizing: border-box; background: #fff; border: 2px inset #a0a0a0; color: #808080; }
+.browser figure { margin: 0; }
+.browser figure img { display: block; width: 360px; max-width: 100%; border: 1px solid #808080; box-shadow: 2px 2px 6px #888; }
 .trend { width: fit-content; }
 .trend svg { background: #fff; border: 1px solid #a0a0a0; max-width: 100%; height: auto; }
 .param-help { grid-column: 1 / -1; background: #ffffe1; border: 1px solid #808080; padding: 4px 8px; white-space: pre-wrap; box-shadow: 1px 1px 3px #aaa; }
@@ -90,6 +97,8 @@ struct Way {
   bool german = false;
   const ControlState* help = nullptr;  // the page's shown help panel
   bool help_beside = false;            // a field of the page takes it
+  // What the browser controls show, for a static page.
+  const std::map<std::string, std::string>* documents = nullptr;
 };
 
 // The page's own controls in sight: what stands on it and on its shown
@@ -357,6 +366,46 @@ void TextBox(const ControlState& s, const Way& way, std::string& out) {
          (read_only ? " readonly" : "") + (s.enabled ? "" : " disabled") + ">\n";
 }
 
+// A browser control: the document it shows in a frame of the control's
+// size, read-only and without script; below it the preview of its print
+// and its PDF once made. Live, the frame fetches what it shows (the parts
+// name what, never a file); a static page carries the document within.
+void Browser(const ControlState& s, const Way& way, std::string& out) {
+  constexpr int kTwipsPerPixel = 15;
+  const std::string size = "width:" + std::to_string(std::max(s.width / kTwipsPerPixel, 160)) +
+                           "px;height:" + std::to_string(std::max(s.height / kTwipsPerPixel, 120)) + "px";
+  const std::string title = s.Attribute("title");
+  const std::string location = s.Attribute("location");
+  const std::string name = ControlName(s);
+  out += "<div class=\"browser\"" + Attr("data-browser", name) + Attr("data-navigation", std::filesystem::path(location).filename().string()) + ">";
+  const auto document = way.documents ? way.documents->find(name) : std::map<std::string, std::string>::const_iterator();
+  if (location.empty() || (!way.live && (!way.documents || document == way.documents->end()))) {
+    out += "<div class=\"none\"" + Attr("style", size) + ">" + (way.german ? "Kein Dokument" : "No document") +
+           "</div>";
+  } else {
+    out += "<iframe sandbox=\"\" referrerpolicy=\"no-referrer\"" + Attr("title", title) + Attr("style", size) +
+           (way.live ? Attr("data-part", "page") : Attr("srcdoc", document->second)) + "></iframe>";
+  }
+  const std::string preview = s.Attribute("preview");
+  const std::string pdf = s.Attribute("pdf");
+  const std::string preview_words = way.german ? "Seitenansicht" : "Print preview";
+  if (!preview.empty()) {
+    out += "<figure class=\"preview\"><figcaption>" + EscapeHtml(preview_words) +
+           (way.live ? "</figcaption><img" + Attr("data-part", "preview") + Attr("alt", preview_words) + ">"
+                     : ": " + EscapeHtml(preview) + "</figcaption>") +
+           "</figure>";
+  }
+  if (!pdf.empty()) {
+    const std::string file = std::filesystem::path(pdf).filename().string();
+    out += std::string("<p class=\"pdf\">") + (way.german ? "Gedruckt als PDF: " : "Printed to PDF: ") +
+           (way.live ? "<a" + Attr("data-part", "pdf") + Attr("download", file) + " target=\"_blank\">" +
+                           EscapeHtml(file) + "</a>"
+                     : EscapeHtml(pdf)) +
+           "</p>";
+  }
+  out += "</div>\n";
+}
+
 void Control(const ControlState& s, const Way& way, std::string& out) {
   const std::string caption = ShownCaption(s.caption);
   const std::string name = Attr("data-name", ControlName(s));
@@ -423,6 +472,8 @@ void Control(const ControlState& s, const Way& way, std::string& out) {
   } else if (s.kind == "Trend") {
     out += "<div class=\"trend\"" + name + Attr("style", "background:" + CssColour(s.back_color)) + Title(s) + ">" +
            TrendSvg(s, way.german) + "</div>\n";
+  } else if (s.kind == "WebBrowser") {
+    Browser(s, way, out);
   } else if (s.kind == "PictureBox" || s.kind == "Image") {
     Picture(s, way, out);
   } else if (!caption.empty() || !s.text.empty()) {
@@ -546,7 +597,9 @@ std::string TitleOf(const PageView& page) {
 
 // The page's element up to its form's end.
 void PageBody(const PageView& page, bool live, std::string& out) {
-  const Way way = WayOn(page.form, Way{live, page.german});
+  Way base{live, page.german};
+  base.documents = &page.documents;
+  const Way way = WayOn(page.form, base);
   const std::string title = TitleOf(page);
   out += "<main class=\"page\"" + Attr("data-class", page.class_name) +
          Attr("data-invoke-id", page.invoke_id) + ">\n";

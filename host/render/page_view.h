@@ -5,6 +5,7 @@
 // the answers they got, and the failures of its event handlers.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct PageView {
   std::vector<MessageBoxShown> boxes;
   std::vector<std::string> failures;  // "cmdSave Click: 75 Path/File access error"
   bool german = false;  // the page's language, for the renderers' own words
+  // The HTML a browser control shows, by the control's name, for the static
+  // page that carries it within; the live frame fetches it instead.
+  std::map<std::string, std::string> documents;
 };
 
 // "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"; the number for

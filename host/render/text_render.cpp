@@ -1,6 +1,8 @@
 #include "host/render/text_render.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 
@@ -218,6 +220,28 @@ void Control(const ControlState& s, const Help& help, const std::string& indent,
     }
   } else if (s.kind == "Trend") {
     Trend(s, indent, out);
+  } else if (s.kind == "WebBrowser") {
+    // What the browser shows: its document's title, file and outline, and
+    // where its print and preview went.
+    const std::string location = s.Attribute("location");
+    out += indent + "Browser " + ControlName(s);
+    if (location.empty()) {
+      out += ": no document\n";
+      return;
+    }
+    const std::string title = s.Attribute("title");
+    out += (title.empty() ? "" : " " + Quoted(title)) + ": " + location + "\n";
+    for (int i = 1;; ++i) {
+      const std::string stem = "heading." + std::to_string(i);
+      const std::string heading = s.Attribute(stem);
+      if (heading.empty()) break;
+      const int level = std::max(1, std::atoi(s.Attribute(stem + ".level").c_str()));
+      out += indent + std::string(2 * static_cast<std::size_t>(level), ' ') + heading + "\n";
+    }
+    if (const std::string preview = s.Attribute("preview"); !preview.empty()) {
+      out += indent + "  Print preview: " + preview + "\n";
+    }
+    if (const std::string pdf = s.Attribute("pdf"); !pdf.empty()) out += indent + "  PDF: " + pdf + "\n";
   } else if (s.kind == "PictureBox" || s.kind == "Image") {
     out += indent + (s.kind == "Image" ? "Image " : "Picture ") + ControlName(s);
     if (const std::string state = PictureState(s); !state.empty()) {

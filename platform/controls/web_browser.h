@@ -67,6 +67,15 @@ class RecordingPrintEngine final : public PrintEngine {
   bool answer = true;
 };
 
+// The title and the headings (h1 to h3) of an HTML text, in document order,
+// their inner tags dropped, character references resolved and blanks
+// folded.
+struct HtmlOutline {
+  std::string title;
+  std::vector<std::pair<int, std::string>> headings;
+};
+HtmlOutline OutlineOf(const std::string& html);
+
 class WebBrowser : public forms::Control {
  public:
   // The platform's command ids and their status bits.
@@ -108,15 +117,37 @@ class WebBrowser : public forms::Control {
 
   // What ran: "6", "7", in order.
   const std::vector<std::int32_t>& Executed() const { return executed_; }
+  // The PDF of the last print and the picture of the last preview of the
+  // file shown now; empty until one was made, and again after Navigate.
+  const std::filesystem::path& Printed() const { return printed_; }
+  const std::filesystem::path& Previewed() const { return previewed_; }
+  // How often a command was asked for while there was no engine to run it,
+  // and how often the engine failed: a host tells the person of both.
+  std::int32_t AskedWithoutEngine() const { return asked_without_engine_; }
+  std::int32_t EngineFailures() const { return engine_failures_; }
+  // The file shown, as a path ("" before the first Navigate).
+  std::filesystem::path ShownFile() const;
+
+  // Adds the file shown ("location"), its title ("title") and its headings
+  // in order ("heading.1", ... each with "heading.N.level" 1 to 3), the
+  // print's PDF ("pdf") and the preview's picture ("preview").
+  void Describe(forms::ControlState& state) const override;
 
  private:
-  std::filesystem::path ShownFile() const;
 
   std::string location_;
   std::int32_t navigations_ = 0;
   std::shared_ptr<PrintEngine> engine_;
   std::filesystem::path print_target_;
   std::vector<std::int32_t> executed_;
+  std::filesystem::path printed_, previewed_;
+  // Counted by the status query a page makes before it runs a command.
+  mutable std::int32_t asked_without_engine_ = 0;
+  std::int32_t engine_failures_ = 0;
+  // Read once per file shown: a renderer asks for it on every view.
+  mutable std::int32_t outline_of_ = -1;  // the navigation it was read for
+  mutable HtmlOutline outline_;
 };
+
 
 }  // namespace dtm::controls

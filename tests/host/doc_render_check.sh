@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the documentation of a full upload with headless Chromium, in
 # German and in English: the page prints it to a PDF and previews it as a
-# PNG, and the browser takes a picture of the whole document. Every
+# PNG, and says where they went; the browser takes a picture of the whole
+# document. Every
 # parameter group must be in the PDF with readable labels and values, and
 # each group's heading bar in the picture. Skips (77) only when no browser
 # is installed.
@@ -41,10 +42,22 @@ check() {
   for file in "$doc" "${doc%.html}.pdf" "${doc%.html}.png"; do
     if [ ! -s "$file" ]; then echo "$lang: $(basename "$file") was not written"; fail=1; return; fi
   done
-  # The whole document in one picture: a window taller than the document.
+  # The page says where its print and its preview went.
+  for line in "  PDF: ${doc%.html}.pdf" "  Print preview: ${doc%.html}.png"; do
+    if ! grep -qxF -- "$line" "$work/out_$lang.txt"; then
+      echo "$lang: the page's text lacks '$line':"; cat "$work/out_$lang.txt"; fail=1; return
+    fi
+  done
+  # The whole document in one picture: the page holds it in a frame of its
+  # own size, so the document alone, in a window taller than it.
+  local whole="$work/whole_$lang.html"
+  if ! "$program" document --lang "$lang" --html "$whole" >/dev/null 2>"$work/doc_err_$lang.txt"; then
+    echo "vd4625 document --lang $lang failed:"; cat "$work/doc_err_$lang.txt"
+    fail=1; return
+  fi
   timeout 120 "$browser" --headless --no-sandbox --disable-gpu --hide-scrollbars \
     --user-data-dir="$work/profile_$lang" --window-size=1000,9000 \
-    --screenshot="$work/all_$lang.png" "file://$doc" >"$work/browser_$lang.txt" 2>&1
+    --screenshot="$work/all_$lang.png" "file://$whole" >"$work/browser_$lang.txt" 2>&1
   if [ ! -s "$work/all_$lang.png" ]; then
     echo "$lang: the browser wrote no picture:"; cat "$work/browser_$lang.txt"
     fail=1; return

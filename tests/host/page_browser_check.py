@@ -20,8 +20,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "live"))
-from frame_browser_check import (Failure, kill_group, run_check, start_driver,  # noqa: E402
-                                 wait_for)
+from frame_browser_check import (Failure, check_documentation_frame, keep_shot, kill_group,  # noqa: E402
+                                 run_check, start_driver, wait_for)
 
 LIMIT = 500
 
@@ -237,6 +237,14 @@ class Check:
             raise Failure("a fresh trend labels its time axis %r" % ticks)
         print("ok: a fresh trend labels its time axis %r" % ticks)
 
+    def documentation(self):
+        """Page 13 holds the documentation in its browser's frame."""
+        for lang in ("en", "de"):
+            self.show(self.page("doc_" + lang, ["page", "13", "--lang", lang, "--do", "upload"]))
+            check_documentation_frame(self.browser, '.browser[data-browser="wwwPrint"] iframe', lang)
+            keep_shot(self.browser, "page_documentation_" + lang)
+            print("ok: page 13 in %s shows the documentation in its place" % lang)
+
     def run(self):
         self.start_browser()
         self.every_page()
@@ -247,6 +255,7 @@ class Check:
         self.search()
         self.editor()
         self.trend()
+        self.documentation()
 
     def cleanup(self):
         if self.browser:

@@ -37,6 +37,19 @@ ControlState Field(bool locked, const char* icon) {
   return s;
 }
 
+// A browser showing a document, previewed and printed.
+ControlState Browser() {
+  ControlState s = Make("WebBrowser", "wwwPrint");
+  s.width = 9360;
+  s.height = 5760;
+  s.attributes = {{"location", "/tmp/DTM12AB.TMP"},  {"title", "Doc 'A' - TV"},
+                  {"heading.1", "Device documentation"}, {"heading.1.level", "1"},
+                  {"heading.2", "Offline parameters"},   {"heading.2.level", "2"},
+                  {"pdf", "/out/doc.pdf"},               {"preview", "/out/doc.png"},
+                  {"engine", "1"}};
+  return s;
+}
+
 std::vector<TextCase> TextCases() {
   ControlState button = Make("CommandButton", "cmdRead");
   button.caption = "&Read";
@@ -76,6 +89,9 @@ std::vector<TextCase> TextCases() {
   frame.children = {Field(false, "OnlineValue"), button};
   ControlState nested = Make("UserControl", "ctlBar1");
   nested.children = {label};
+  ControlState browser = Browser();
+  ControlState empty_browser = Make("WebBrowser", "wwwPrint");
+  empty_browser.attributes = {{"location", ""}, {"engine", "0"}};
   return {
       {"EnabledButton", button, "Button cmdRead \"Read\" enabled\n"},
       {"DisabledButton", off_button, "Button cmdRead \"Read\" disabled\n"},
@@ -102,6 +118,13 @@ std::vector<TextCase> TextCases() {
        "  Field ctlParameter(3) \"Travel range\": 12.5 mm [OnlineValue]\n"
        "  Button cmdRead \"Read\" enabled\n"},
       {"NestedControlIndents", nested, "Control ctlBar1\n  Label lblUnit \"Unit\"\n"},
+      {"BrowserWithItsDocument", browser,
+       "Browser wwwPrint \"Doc 'A' - TV\": /tmp/DTM12AB.TMP\n"
+       "  Device documentation\n"
+       "    Offline parameters\n"
+       "  Print preview: /out/doc.png\n"
+       "  PDF: /out/doc.pdf\n"},
+      {"BrowserWithoutADocument", empty_browser, "Browser wwwPrint: no document\n"},
   };
 }
 
@@ -363,6 +386,37 @@ TEST(FieldTooltip, IsItsDescription) {
                       "data-menu=\"Help on this parameter\tShift+F1\"><label>"),
             std::string::npos)
       << live;
+}
+
+// The static page carries the document within its browser's frame; the
+// live one leaves the frame to fetch it by its part, never by a file.
+TEST(HtmlOfABrowser, StaticCarriesTheDocumentLiveFetchesIt) {
+  PageView page = PageWith({Browser()});
+  page.documents["wwwPrint"] = "<p class=\"x\">R&amp;D's</p>";
+  const std::string frame_start =
+      "<div class=\"browser\" data-browser=\"wwwPrint\" data-navigation=\"DTM12AB.TMP\"><iframe sandbox=\"\" "
+      "referrerpolicy=\"no-referrer\" title=\"Doc &#39;A&#39; - TV\" style=\"width:624px;height:384px\"";
+  const std::string html = RenderHtml(page);
+  EXPECT_NE(html.find(frame_start + " srcdoc=\"&lt;p class=&quot;x&quot;&gt;R&amp;amp;D&#39;s&lt;/p&gt;\"></iframe>"
+                                    "<figure class=\"preview\"><figcaption>Print preview: /out/doc.png</figcaption>"
+                                    "</figure><p class=\"pdf\">Printed to PDF: /out/doc.pdf</p></div>"),
+            std::string::npos)
+      << html;
+  const std::string live = RenderLiveFragment(page);
+  EXPECT_NE(live.find(frame_start + " data-part=\"page\"></iframe><figure class=\"preview\"><figcaption>Print "
+                                    "preview</figcaption><img data-part=\"preview\" alt=\"Print preview\"></figure>"
+                                    "<p class=\"pdf\">Printed to PDF: <a data-part=\"pdf\" download=\"doc.pdf\" "
+                                    "target=\"_blank\">doc.pdf</a></p></div>"),
+            std::string::npos)
+      << live;
+  EXPECT_EQ(live.find("srcdoc"), std::string::npos);
+  EXPECT_EQ(live.find("/out/"), std::string::npos);
+
+  // A static page whose document could not be read says so in its place.
+  page.documents.clear();
+  page.german = true;
+  EXPECT_NE(RenderHtml(page).find("<div class=\"none\" style=\"width:624px;height:384px\">Kein Dokument</div>"),
+            std::string::npos);
 }
 
 TEST(StateOfAForm, FollowsContainmentAndFormOrder) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "host/live/live_loop.h"
 #include "host/live/live_messages.h"
 #include "host/session/session.h"
+#include "platform/controls/web_browser.h"
 #include "platform/loop/clock.h"
 #include "platform/runtime/context.h"
 #include "tests/host/cli/cli_driver.h"
@@ -64,6 +66,7 @@ class LiveFrame : public ::testing::Test {
     app.messages = &messages_;
     app.offline = offline;
     app.file = file;
+    app.print_engine = print_engine_;
     if (!profile.empty()) {
       const auto device = folder_.Path() / "device.xml";
       std::ofstream(device) << "<DeviceProfile version=\"1\">" << profile << "</DeviceProfile>\n";
@@ -183,6 +186,7 @@ class LiveFrame : public ::testing::Test {
   std::unique_ptr<live::FrameApp> app_;
   int opened_ = 0;
   bool started_ = false;
+  std::function<std::shared_ptr<controls::PrintEngine>()> print_engine_;
 };
 
 TEST_F(LiveFrame, TheStateListsTheFunctionsWithWhatCanBeOpenedNow) {
@@ -1262,6 +1266,142 @@ INSTANTIATE_TEST_SUITE_P(
         MonitorSaveCase{"CancelledInGerman", false, "de", true, "Speichern in die Datei (*.LOG):",
                         "Nichts gespeichert: das Speichern wurde abgebrochen"}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// ---- The documentation page (function 13) ------------------------------------------------
+
+// Writes what it is asked for, as the installed browser would.
+class WritingPrintEngine final : public controls::PrintEngine {
+ public:
+  bool PrintToPdf(const std::filesystem::path&, const std::filesystem::path& pdf) override {
+    WriteText(pdf, "%PDF-1.4 printed");
+    return true;
+  }
+  bool RenderPng(const std::filesystem::path&, const std::filesystem::path& png) override {
+    WriteText(png, "\x89PNG previewed");
+    return true;
+  }
+};
+
+// The frame and its pages use a temporary folder of their own, so what is
+// left in it after the stop can be seen.
+class DocumentationInTheFrame : public LiveFrame {
+ protected:
+  DocumentationInTheFrame() { std::filesystem::create_directory(temp_); }
+
+  std::vector<std::string> TempContents() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp_)) {
+      names.push_back(entry.path().lexically_relative(temp_).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  ApiResponse Document(const std::string& part) {
+    return Get("/api/document", {{"tab", "page-1"}, {"control", "wwwPrint"}, {"part", part}});
+  }
+  static std::string Header(const ApiResponse& answer, const std::string& name) {
+    for (const auto& [key, value] : answer.headers) {
+      if (key == name) return value;
+    }
+    return "<none>";
+  }
+
+  const std::filesystem::path temp_ = folder_.Path() / "tmp";
+  ScopedEnvironment tmpdir_{{{"TMPDIR", temp_.string()}}};
+};
+
+TEST_F(DocumentationInTheFrame, PreviewAndPrintReachThePersonAndNothingIsLeftAfterTheStop) {
+  print_engine_ = [] { return std::make_shared<WritingPrintEngine>(); };
+  Start();
+  Do("/api/open", {{"function", "13"}});
+  // The page shows its browser, which the frame fills with what it shows.
+  const std::string fragment = Page("page-1");
+  EXPECT_NE(fragment.find("<div class=\"browser\" data-browser=\"wwwPrint\""), std::string::npos) << fragment;
+  EXPECT_NE(fragment.find("<iframe sandbox=\"\" referrerpolicy=\"no-referrer\" title=\"Device documentation - "
+                          "VD4625\" style=\"width:624px;height:384px\" data-part=\"page\"></iframe>"),
+            std::string::npos)
+      << fragment;
+  const ApiResponse shown = Document("page");
+  ASSERT_EQ(shown.status, 200) << shown.body;
+  EXPECT_EQ(shown.content_type, "text/html; charset=utf-8");
+  EXPECT_EQ(Header(shown, "Content-Security-Policy"),
+            "sandbox; default-src 'none'; style-src 'unsafe-inline'; img-src data:");
+  EXPECT_NE(shown.body.find("<title>Device documentation - VD4625</title>"), std::string::npos);
+  EXPECT_NE(shown.body.find("4625_1"), std::string::npos);
+  for (const char* part : {"preview", "pdf"}) {
+    EXPECT_EQ(Body(Document(part)), Refused(std::string("the browser wwwPrint has no ") + part)) << part;
+  }
+
+  Do("/api/event", {{"tab", "page-1"}, {"control", "cmdPreview"}, {"kind", "click"}});
+  Do("/api/event", {{"tab", "page-1"}, {"control", "cmdPrint"}, {"kind", "click"}});
+  const std::vector<std::string> kept = TempContents();
+  ASSERT_EQ(kept.size(), 4u) << ::testing::PrintToString(kept);  // the page's file, the frame's folder and two
+  const std::filesystem::path folder = temp_ / kept[1];
+  EXPECT_TRUE(kept[0].starts_with("DTM") && kept[0].ends_with(".TMP")) << kept[0];
+  EXPECT_TRUE(kept[1].starts_with("vd4625_frame_")) << kept[1];
+  EXPECT_EQ(LastNotices(State(), 2),
+            Json::array({Notice("Print preview shown below the documentation: " +
+                                (folder / "documentation-page-1.png").string()),
+                         Notice("Documentation printed to PDF (the link below the documentation opens it): " +
+                                (folder / "documentation-page-1.pdf").string())}));
+  const std::string done = Page("page-1");
+  EXPECT_NE(done.find("<img data-part=\"preview\" alt=\"Print preview\">"), std::string::npos) << done;
+  EXPECT_NE(done.find("<a data-part=\"pdf\" download=\"documentation-page-1.pdf\" target=\"_blank\">"
+                      "documentation-page-1.pdf</a>"),
+            std::string::npos)
+      << done;
+  const ApiResponse preview = Document("preview");
+  EXPECT_EQ(preview.content_type, "image/png");
+  EXPECT_EQ(preview.body, "\x89PNG previewed");
+  const ApiResponse pdf = Document("pdf");
+  EXPECT_EQ(pdf.content_type, "application/pdf");
+  EXPECT_EQ(pdf.body, "%PDF-1.4 printed");
+  EXPECT_EQ(Header(pdf, "Content-Disposition"), "inline; filename=\"documentation-page-1.pdf\"");
+
+  // A rebuilt document is told; the preview and the PDF were of the one before.
+  Do("/api/event", {{"tab", "page-1"}, {"control", "cmdRefreshData"}, {"kind", "click"}});
+  EXPECT_EQ(LastNotices(State(), 1), Json::array({Notice("Documentation rebuilt")}));
+  EXPECT_EQ(Document("pdf").status, 404);
+  EXPECT_EQ(Document("page").status, 200);
+
+  EXPECT_TRUE(app_->Shutdown());
+  EXPECT_EQ(TempContents(), std::vector<std::string>{});
+}
+
+TEST_F(DocumentationInTheFrame, WithoutAnEngineEachButtonSaysPrintingIsNotAvailable) {
+  print_engine_ = [] { return std::shared_ptr<controls::PrintEngine>(); };
+  struct Case {
+    const char* language;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"en", "Printing is not available on this machine: no Chromium browser is installed to print or preview with."},
+      {"de", "Drucken ist auf diesem Rechner nicht verfügbar: Es ist kein Chromium-Browser installiert, mit dem "
+             "gedruckt oder die Seitenansicht erstellt werden kann."},
+  };
+  Start();
+  AnswerEveryBox();
+  Do("/api/open", {{"function", "13"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    Do("/api/frame", {{"action", "language"}, {"value", c.language}});
+    const std::string fragment = Page("page-1");
+    for (const char* button : {"cmdPreview", "cmdPrint"}) {
+      SCOPED_TRACE(button);
+      EXPECT_NE(fragment.find("data-name=\"" + std::string(button) + "\""), std::string::npos);
+      const std::size_t at = fragment.find("data-name=\"" + std::string(button) + "\"");
+      EXPECT_NE(fragment.substr(at, fragment.find('>', at) - at).find("title=\"" + c.words + "\""),
+                std::string::npos)
+          << fragment.substr(at, 300);
+      const int boxes = boxes_answered_;
+      Do("/api/event", {{"tab", "page-1"}, {"control", button}, {"kind", "click"}});
+      EXPECT_EQ(boxes_answered_, boxes + 1);  // the page's own box, as it asks
+      EXPECT_EQ(LastNotices(State(), 1), Json::array({Notice(c.words)}));
+    }
+  }
+  EXPECT_TRUE(app_->Shutdown());
+  EXPECT_EQ(TempContents(), std::vector<std::string>{});
+}
 
 }  // namespace
 }  // namespace dtm::testing

@@ -209,6 +209,23 @@ class WebDriver:
         """Replaces the text as a user does: all of it selected, then typed."""
         self.on_element(css, "/value", {"text": "\ue009a\ue000" + text})
 
+    def enter_frame(self, css):
+        """Commands go to the document of the frame element `css` finds."""
+        index = self.script("return Array.from(document.querySelectorAll('iframe'))"
+                            ".indexOf(document.querySelector(arguments[0]));", css)
+        if index is None or index < 0:
+            raise LookupError("no frame " + css)
+        self.command("POST", "/frame", {"id": index})
+
+    def leave_frame(self):
+        self.command("POST", "/frame/parent", {})
+
+    def screenshot(self, path):
+        """Writes a PNG of what the window shows."""
+        import base64
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(self.command("GET", "/screenshot")))
+
     def log(self):
         try:
             return self.command("POST", "/se/log", {"type": "browser"})
@@ -222,6 +239,55 @@ class WebDriver:
             except Exception:
                 pass
             self.session = None
+
+
+# What the documentation shows, by language: its title, a label and the
+# instance tag's value.
+DOCUMENTATION = {
+    "en": ("Device documentation", "Instance tag", "4625_1"),
+    "de": ("Ger\u00e4tedokumentation", "Instanzbezeichnung", "4625_1"),
+}
+
+# Whether the first element whose own text (not its children's) is the
+# text lies within the window of its document; null when none is.
+SHOWN_IN_WINDOW = """
+const want = arguments[0];
+const own = (x) => Array.from(x.childNodes).filter((n) => n.nodeType === 3).map((n) => n.textContent).join("").trim();
+const e = Array.from(document.body.querySelectorAll('*')).find((x) => own(x) === want);
+if (!e) return null;
+const r = e.getBoundingClientRect();
+return r.width > 0 && r.height > 0 && r.top >= 0 && r.bottom <= window.innerHeight
+       && r.left >= 0 && r.right <= window.innerWidth;
+"""
+
+
+def check_documentation_frame(browser, css, lang):
+    """The browser control's frame `css` shows the documentation in `lang`:
+    its heading, the instance tag's label and value within its window."""
+    title, label, tag = DOCUMENTATION[lang]
+    size = browser.script(
+        "const f = document.querySelector(arguments[0]); if (!f) return null;"
+        "const r = f.getBoundingClientRect(); return [r.width, r.height];", css)
+    if not size or size[0] < 400 or size[1] < 300:
+        raise Failure("%s: the documentation's frame is %r, not the control's size" % (lang, size))
+    browser.enter_frame(css)
+    try:
+        for text in (title, label, tag):
+            wait_for("%s: %r shown inside the page" % (lang, text),
+                     lambda: browser.script(SHOWN_IN_WINDOW, text) is True, 30)
+        scripts = browser.script("return document.scripts.length;")
+        if scripts:
+            raise Failure("%s: the documentation carries %d scripts" % (lang, scripts))
+    finally:
+        browser.leave_frame()
+
+
+def keep_shot(browser, name):
+    """A screenshot into VD_CHECK_SHOTS, when set, for a person to look at."""
+    folder = os.environ.get("VD_CHECK_SHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        browser.screenshot(os.path.join(folder, name + ".png"))
 
 
 def kill_group(process):
@@ -1079,6 +1145,40 @@ class Check:
         if errors:
             raise Failure("the application raised script errors:\n  " + "\n  ".join(errors))
 
+    def step_documentation(self, lang):
+        """Function 13 shows the documentation inside the page; its preview
+        appears below it and its print offers the PDF, each told."""
+        words = {
+            "en": ("Print preview shown below the documentation: ",
+                   "Documentation printed to PDF (the link below the documentation opens it): "),
+            "de": ("Seitenansicht unter der Dokumentation gezeigt: ",
+                   "Dokumentation als PDF gedruckt (der Verweis unter der Dokumentation \u00f6ffnet sie): "),
+        }[lang]
+        self.open_function(13, "cmdPrint")
+        frame = '#page [data-browser="wwwPrint"] iframe[data-part="page"]'
+        wait_for("%s: the documentation's frame" % lang, lambda: self.count(frame) == 1)
+        check_documentation_frame(self.browser, frame, lang)
+
+        def told(start):
+            return lambda: any(n["text"].startswith(start) for n in self.state()["notices"][-3:])
+        self.press("cmdPreview")
+        wait_for("%s: the preview told" % lang, told(words[0]), 120)
+        wait_for("%s: the preview shown" % lang, lambda: self.browser.script(
+            "const i = document.querySelector('#page img[data-part=\"preview\"]');"
+            "return !!i && i.complete && i.naturalWidth > 0 && i.getBoundingClientRect().width > 100;"), 30)
+        self.press("cmdPrint")
+        wait_for("%s: the print told" % lang, told(words[1]), 120)
+        href = wait_for("%s: the PDF offered" % lang, lambda: self.browser.script(
+            "const a = document.querySelector('#page a[data-part=\"pdf\"]'); return a ? a.href : null;"))
+        status, body = http("GET", href)
+        if status != 200 or not body.startswith("%PDF"):
+            raise Failure("%s: the PDF's link answered %d %r" % (lang, status, body[:40]))
+        check_documentation_frame(self.browser, frame, lang)
+        keep_shot(self.browser, "frame_documentation_" + lang)
+        self.browser.click('#tabs .frame-tab.active .close')
+        wait_for("%s: function 13's tab closed" % lang, lambda: self.count('#tabs [data-function="13"]') == 0)
+        print("ok: function 13 in %s shows the documentation, its preview and its PDF" % lang)
+
     def run(self):
         self.start_frame()
         self.start_browser()
@@ -1089,6 +1189,7 @@ class Check:
         self.events.append("UploadFinished(upload-1, true)")
         self.step_parameters()
         self.step_help("en")
+        self.step_documentation("en")
         self.step_measured()
         self.step_question()
         self.step_page_tabs()
@@ -1112,6 +1213,7 @@ class Check:
         wait_for("the page's tab closes", lambda: self.count("#tabs [data-tab-id]") == 0)
         self.step_german_number()
         self.step_hosted_page()
+        self.step_documentation("de")
         self.step_search()
         self.step_save()
         self.browser_errors()
