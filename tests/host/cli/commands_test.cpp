@@ -401,6 +401,93 @@ TEST_F(Vd4625, SaveAfterAFailedUploadOnlyWhenAsked) {
   EXPECT_EQ(ReadText(file), before);
 }
 
+// A data set edited by hand: a text its element refuses is marked on load
+// as a typed one is, and the download is refused before any request, naming
+// the values; a text too long is refused with the file. The good set still
+// goes out with the same bytes.
+struct EditedSetCase {
+  const char* name;
+  const char* saved;   // an entry as the saved set holds it
+  const char* edited;  // and as the hand put it
+  int status;
+  const char* err;  // the whole of stderr; {file} is the edited set
+};
+
+constexpr const char* kRefusedDownloadStart =
+    "[box] The parameter download cannot be started: the data set is inconsistent. -> OK\n";
+constexpr const char* kRefusedDownloadEnd =
+    "vd4625: the download did not start\n"
+    "[frame] CommunicationReleased(VD4625)\n"
+    "[frame] PreparedToRelease(VD4625)\n";
+
+const EditedSetCase kEditedSets[] = {
+    {"LowerCaseInstanceTag", R"(name="~/Tag" type="String" value="4625_1")",
+     R"(name="~/Tag" type="String" value="valve_a1")", status::kError,
+     "vd4625: ~/Tag (Instance tag) = \"valve_a1\": a character the element does not take\n"
+     "vd4625: UC013/Tag (Tag) = \"valve_a1\": a character the element does not take\n"},
+    {"InstanceTagBeyondThePackedCharacters", R"(name="~/Tag" type="String" value="4625_1")",
+     "name=\"~/Tag\" type=\"String\" value=\"VALVE~\xC3\x89" "1\"", status::kError,
+     "vd4625: ~/Tag (Instance tag) = \"VALVE~\xC3\x89" "1\": a character the element does not take\n"
+     "vd4625: UC013/Tag (Tag) = \"VALVE~\xC3\x89" "1\": a character the element does not take\n"},
+    {"LowerCaseMessage", R"(name="UC012" type="String" value="SIMULATED POSITIONER 4625")",
+     R"(name="UC012" type="String" value="hello world")", status::kError,
+     "vd4625: UC012 (Message) = \"hello world\": a character the element does not take\n"},
+    {"DescriptorOf17Characters", R"(name="UC013/Descr" type="String" value="LINEAR VALVE")",
+     R"(name="UC013/Descr" type="String" value="ABCDEFGHIJKLMNOPQ")", status::kError,
+     "vd4625: {file}: entry UC013/Descr: String \"ABCDEFGHIJKLMNOPQ\" has 17 characters, more "
+     "than the 16 of the element\n"},
+};
+
+class EditedSet : public Vd4625, public ::testing::WithParamInterface<EditedSetCase> {};
+
+TEST_P(EditedSet, IsRefusedBeforeAnyRequestNamingTheValue) {
+  const EditedSetCase& c = GetParam();
+  std::string text = ReadText(shared_->Path() / "set.xml");
+  const std::size_t at = text.find(c.saved);
+  ASSERT_NE(at, std::string::npos) << c.saved;
+  text.replace(at, std::string(c.saved).size(), c.edited);
+  const std::filesystem::path file = folder_.Path() / "edited.xml";
+  WriteText(file, text);
+
+  const CliRun run = Run({"download", "--load", file.string(), "--trace", "--format", "tsv"});
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.out, "");
+  std::string err = c.err;
+  if (const std::size_t f = err.find("{file}"); f != std::string::npos) {
+    err.replace(f, 6, file.string());
+  } else {
+    err = kRefusedDownloadStart + err + kRefusedDownloadEnd;
+  }
+  EXPECT_EQ(run.err, err);  // no "HART >": nothing was sent
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EditedSet, ::testing::ValuesIn(kEditedSets),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Vd4625, AGoodSetDownloadsTheTextsAsSaved) {
+  const CliRun run = Run({"download", "--load", "{set}", "--trace", "--format", "tsv"});
+  EXPECT_EQ(run.status, status::kOk) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 90u) << run.out;
+  EXPECT_EQ(lines[0], kTsvHeader);
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].ends_with("\tok")) << lines[i];
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "UC012\tMessage\tSIMULATED POSITIONER 4625\t\tok"),
+            lines.end());
+  // "SIMULATED POSITIONER 4625" by command 17; "4625_1", "LINEAR VALVE" and
+  // 12.05.2025 by command 18.
+  EXPECT_EQ(Occurrences(run.err, "HART > cmd=17 data=4C 93 55 30 15 05 12 04 0F 4C 95 09 3C E1 52 "
+                                 "83 4D B2 D6 08 20 82 08 20\n"),
+            1u)
+      << run.err;
+  EXPECT_EQ(Occurrences(run.err, "HART > cmd=18 data=D3 6C B5 7F 18 20 30 93 85 05 28 16 04 C5 85 "
+                                 "82 08 20 0C 05 7D\n"),
+            1u)
+      << run.err;
+  EXPECT_EQ(Occurrences(run.err, "64 transactions, 89 values written, 0 refused, 0 not answered\n"),
+            1u);
+  EXPECT_EQ(run.err.find("vd4625:"), std::string::npos) << run.err;
+}
+
 // Once the library is registered, a command leaves the registry file alone,
 // so it runs also when the user may only read the file.
 TEST_F(Vd4625, ARegisteredLibraryDoesNotRewriteTheRegistry) {
