@@ -359,20 +359,26 @@ INSTANTIATE_TEST_SUITE_P(Vd4625, Commands, ::testing::ValuesIn(kCases),
                            return name;
                          });
 
-// The device's own profile names another type: the connection reports it.
+// The device's own profile names another type: the connection reports the
+// attached device's codes, and the question must come.
 TEST_F(Vd4625, AForeignProfileAsksAndNoEndsTheSession) {
   const CliRun declined = Run({"read", "UC000/", "--answer", "no", "--device-profile", "{foreign}"});
-  if (declined.err.find("Continue anyway?") == std::string::npos) {
-    GTEST_SKIP() << "the channel does not report the attached device's codes";
-  }
   EXPECT_EQ(declined.status, status::kDeclined);
   EXPECT_EQ(declined.out, "");
-  EXPECT_EQ(Occurrences(declined.err, "manufacturer code 38 and device type code 12"), 1u)
+  EXPECT_EQ(Occurrences(declined.err,
+                        "[box] The connected device has manufacturer code 38 and device type code "
+                        "12; it is no 4625 positioner. Continue anyway? -> No\n"),
+            1u)
+      << declined.err;
+  EXPECT_EQ(Occurrences(declined.err, "vd4625: the connected device is of another type; declined\n"),
+            1u)
       << declined.err;
 
   const CliRun accepted = Run({"read", "UC000/", "--answer", "yes", "--device-profile", "{foreign}"});
   EXPECT_EQ(accepted.status, status::kOk) << accepted.err;
   EXPECT_NE(accepted.out.find("UC000/ManuId"), std::string::npos);
+  EXPECT_EQ(Occurrences(accepted.err, "it is no 4625 positioner. Continue anyway? -> Yes\n"), 1u)
+      << accepted.err;
 }
 
 // A failed upload never replaces a good data set; --save-anyway does.
