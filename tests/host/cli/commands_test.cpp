@@ -381,6 +381,64 @@ TEST_F(Vd4625, AForeignProfileAsksAndNoEndsTheSession) {
       << accepted.err;
 }
 
+// One read of a group and of its member: each Tag row tells the reason of
+// its own transaction, whatever the later one did to the element.
+struct RepeatedReadCase {
+  const char* name;
+  const char* faults;  // <Fault> rows of the device's script, for command 13
+  int status;
+  std::vector<std::string> rows;
+  const char* summary;
+};
+
+const RepeatedReadCase kRepeatedReads[] = {
+    {"RefusedThenRead",
+     R"(<Fault at="0s" kind="responseCode" command="13" code="40" replies="1"/>)",
+     status::kIncomplete,
+     {"UC013/Tag\tTag\t\t\trefused: Too few data bytes received",
+      "UC013/Descr\tDescriptor\t\t\trefused: Too few data bytes received",
+      "UC013/Date\tDate\t\t\trefused: Too few data bytes received",
+      "UC013/Tag\tTag\t4625_1\t\tok"},
+     "2 transactions, 1 value read, 3 refused, 0 not answered\n"},
+    {"RefusedTwice",
+     R"(<Fault at="0s" kind="responseCode" command="13" code="40" replies="2"/>)",
+     status::kIncomplete,
+     {"UC013/Tag\tTag\t\t\trefused: Too few data bytes received",
+      "UC013/Descr\tDescriptor\t\t\trefused: Too few data bytes received",
+      "UC013/Date\tDate\t\t\trefused: Too few data bytes received",
+      "UC013/Tag\tTag\t\t\trefused: Too few data bytes received"},
+     "2 transactions, 0 values read, 4 refused, 0 not answered\n"},
+    {"RefusedTwiceForTwoReasons",
+     R"(<Fault at="0s" kind="responseCode" command="13" code="40" replies="1"/>)"
+     R"(<Fault at="0s" kind="responseCode" command="13" code="16" replies="1"/>)",
+     status::kIncomplete,
+     {"UC013/Tag\tTag\t\t\trefused: Too few data bytes received",
+      "UC013/Descr\tDescriptor\t\t\trefused: Too few data bytes received",
+      "UC013/Date\tDate\t\t\trefused: Too few data bytes received",
+      "UC013/Tag\tTag\t\t\trefused: Access restricted"},
+     "2 transactions, 0 values read, 4 refused, 0 not answered\n"},
+};
+
+class RepeatedRead : public Vd4625, public ::testing::WithParamInterface<RepeatedReadCase> {};
+
+TEST_P(RepeatedRead, EachRowKeepsTheReasonOfItsOwnTransaction) {
+  const RepeatedReadCase& c = GetParam();
+  const std::filesystem::path profile = folder_.Path() / "profile.xml";
+  WriteText(profile, std::string("<DeviceProfile version=\"1\">\n  <Script>") + c.faults +
+                         "</Script>\n</DeviceProfile>\n");
+  const CliRun run = Run(
+      {"read", "UC013/", "UC013/Tag", "--device-profile", profile.string(), "--format", "tsv"});
+  EXPECT_EQ(run.status, c.status) << run.err;
+  std::vector<std::string> expected{kTsvHeader};
+  expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+  EXPECT_EQ(Lines(run.out), expected);
+  EXPECT_EQ(Occurrences(run.err, c.summary), 1u) << run.err;
+  EXPECT_EQ(run.err.find("vd4625:"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RepeatedRead, ::testing::ValuesIn(kRepeatedReads),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // A failed upload never replaces a good data set; --save-anyway does.
 TEST_F(Vd4625, SaveAfterAFailedUploadOnlyWhenAsked) {
   const std::filesystem::path file = folder_.Path() / "mine.xml";
