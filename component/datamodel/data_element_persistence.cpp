@@ -330,21 +330,34 @@ std::optional<std::int32_t> NonFiniteMark(const clsDataElement& element,
   return std::isnan(value.ToDouble()) ? flags::kNotNumeric : flags::kOutOfRange;
 }
 
-// The input-error mark a loaded value carries. A mark the DTM saved comes
-// back as it went, also where the value itself calls for none (the field
-// refused what the user typed and still showed it); any other mark is none
-// the DTM writes, and the element judges the value again.
-std::int32_t LoadedInputError(const clsDataElement& element, const com::Variant& value,
-                              std::int32_t stored_flags, runtime::DTMContext& context) {
-  if (const std::optional<std::int32_t> mark = NonFiniteMark(element, value)) return *mark;
-  const std::int32_t stored = stored_flags & flags::kInputErrorMask;
-  if (stored == 0 || IsSavedMark(stored)) return stored;
-  if (value.IsEmpty()) return 0;
+// The element's own judgement of a value; 0 for one it cannot judge.
+std::int32_t JudgedInputError(const clsDataElement& element, const com::Variant& value,
+                              runtime::DTMContext& context) {
   try {
     return element.CalcParamErrorFlags(context, value) & flags::kInputErrorMask;
   } catch (const com::ComError&) {
     return 0;  // a value the element cannot judge is not marked on its word
   }
+}
+
+// The input-error mark a loaded value carries. A mark the DTM saved comes
+// back as it went, also where the value itself calls for none (the field
+// refused what the user typed and still showed it); any other mark is none
+// the DTM writes, and the element judges the value again. An unmarked text
+// is judged as a typed one is: a set edited by hand must not bring a text
+// the device would get altered (upper-cased, "?" for what it cannot hold).
+// Numbers unmarked stay as they are.
+std::int32_t LoadedInputError(const clsDataElement& element, const com::Variant& value,
+                              std::int32_t stored_flags, runtime::DTMContext& context) {
+  if (const std::optional<std::int32_t> mark = NonFiniteMark(element, value)) return *mark;
+  const std::int32_t stored = stored_flags & flags::kInputErrorMask;
+  if (IsSavedMark(stored)) return stored;
+  if (stored == 0) {
+    if (element.ValueType != kVtText || !value.IsString()) return 0;
+    return JudgedInputError(element, value, context);
+  }
+  if (value.IsEmpty()) return 0;
+  return JudgedInputError(element, value, context);
 }
 
 }  // namespace

@@ -103,6 +103,11 @@ void CopyTransientAndDevice(const clsDataElement& from, clsDataElement& to) {
 
 // ---- Mirrors of the instance's tag and polling address -------------------------
 
+bool RunningOverWholeSet(const Run& run) {
+  const auto model = std::dynamic_pointer_cast<clsDataModel>(run.parameters.DataModel());
+  return model && model->RunningOverWholeSet();
+}
+
 // The device holds 8 characters of the tag, the instance 10: a longer tag
 // must not be cut on its way into the device, so the device's tag carries
 // the input error and the data set reads as inconsistent until it fits.
@@ -113,21 +118,45 @@ void CopyTransientAndDevice(const clsDataElement& from, clsDataElement& to) {
 // whole data set the mark stays as the set brought it: beside a fitting tag
 // it is a refused entry's, saved while the field showed it.
 // Answers whether the flags changed.
+// A whole data set (a load) brings the tag as a value nobody typed: there
+// the device's tag is also marked for characters it refuses, which the
+// packed coding would otherwise send upper-cased or as "?".
 bool MarkTagLength(const Run& run, clsDataElement& device_tag) {
   const std::int32_t old_flags = device_tag.StatusFlags();
-  const bool too_long = device_tag.CalcParamErrorFlags(run.context, device_tag.TransientValue) ==
-                        flags::kTextTooLong;
-  const auto model = std::dynamic_pointer_cast<clsDataModel>(run.parameters.DataModel());
-  const bool whole_set = model && model->RunningOverWholeSet();
+  const std::int32_t judged =
+      device_tag.CalcParamErrorFlags(run.context, device_tag.TransientValue);
+  const bool too_long = judged == flags::kTextTooLong;
+  const bool whole_set = RunningOverWholeSet(run);
   if (too_long) {
     device_tag.SetStatusFlags((old_flags & ~flags::kInputErrorMask) | flags::kTextTooLong);
+  } else if (judged == flags::kInvalidCharacter && whole_set &&
+             (old_flags & flags::kInputErrorMask) == 0) {
+    device_tag.SetStatusFlags(old_flags | flags::kInvalidCharacter);
   } else if ((old_flags & flags::kInputErrorMask) == flags::kTextTooLong && !whole_set) {
     device_tag.SetStatusFlags(old_flags & ~flags::kInputErrorMask);
   }
   return device_tag.StatusFlags() != old_flags;
 }
 
+// The instance's tag has no field of its own: a mark on it is its value's
+// (a load's), and goes once its value passes its own check. Outside a
+// whole data set no mark is set here. Answers whether the flags changed.
+bool ClearPassedInstanceTagMark(const Run& run, clsDataElement& instance_tag) {
+  const std::int32_t old_flags = instance_tag.StatusFlags();
+  if ((old_flags & flags::kInputErrorMask) == 0 || RunningOverWholeSet(run)) return false;
+  std::int32_t judged = 0;
+  try {
+    judged = instance_tag.CalcParamErrorFlags(run.context, instance_tag.TransientValue);
+  } catch (const com::ComError&) {
+    return false;  // a value it cannot judge keeps its mark
+  }
+  if (judged != 0) return false;
+  instance_tag.SetStatusFlags(old_flags & ~flags::kInputErrorMask);
+  return true;
+}
+
 void InstanceTagChanged(const Run& run) {
+  ClearPassedInstanceTagMark(run, run.element);
   const auto device_tag = run.Item("UC013/Tag");
   if (run.Outermost() && !run.FromDevice()) {
     CopyValues(run.element, *device_tag);
@@ -144,6 +173,7 @@ void DeviceTagChanged(const Run& run) {
   if (!run.Outermost()) return;
   const auto instance_tag = run.Item("~/Tag");
   CopyValues(run.element, *instance_tag);
+  ClearPassedInstanceTagMark(run, *instance_tag);
   run.Notify(instance_tag);
 }
 

@@ -10,6 +10,7 @@
 #include "component/datamodel/hart_coding.h"
 #include "component/datamodel/monitor_sink.h"
 #include "platform/com/error.h"
+#include "platform/com/utf8.h"
 #include "platform/runtime/byte_buffer.h"
 #include "platform/runtime/context.h"
 #include "platform/runtime/hart_transaction.h"
@@ -48,6 +49,28 @@ void EncodedOrMarked(runtime::DTMContext& context, clsDataElement& element, Enco
     context.Parameters().NotifyChanged(
         std::dynamic_pointer_cast<IPrivateDataElement>(element.shared_from_this()), "");
     throw;
+  }
+}
+
+// The packed coding upper-cases, turns what it cannot carry into "?" and
+// cuts what does not fit: a text it would alter is not sent at all, so the
+// device never holds a text nobody typed.
+void RefuseAlteredPackedText(const std::string& text, std::int32_t byte_count) {
+  const std::u32string characters = com::DecodeUtf8(text);
+  const std::size_t slots = static_cast<std::size_t>(byte_count) * 8 / 6;
+  if (characters.size() > slots) {
+    throw com::ComError(com::vb::kOverflow,
+                        "the text has " + std::to_string(characters.size()) +
+                            " characters, more than the device holds",
+                        "clsDataModel");
+  }
+  for (const char32_t c : characters) {
+    if (c < 0x20 || c > 0x5F) {
+      throw com::ComError(com::vb::kInvalidProcedureCall,
+                          "the text holds a character the device cannot take (lower case, or "
+                          "none of \" \" to \"_\")",
+                          "clsDataModel");
+    }
   }
 }
 
@@ -218,7 +241,9 @@ bool clsDataModel::EncodeRequestValue(runtime::ByteBuffer& buffer,
           break;
         case kVtText:
           if (element.bPackedCoding) {
-            buffer.PutText(value.ToString(), PackedByteCount(element.ValueTypeLength), 0);
+            const std::int32_t bytes = PackedByteCount(element.ValueTypeLength);
+            RefuseAlteredPackedText(value.ToString(), bytes);
+            buffer.PutText(value.ToString(), bytes, 0);
           } else {
             buffer.PutText(value.ToString(), element.ValueTypeLength, 1);
           }

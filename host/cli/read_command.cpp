@@ -1,5 +1,6 @@
 #include "host/cli/read_command.h"
 
+#include <map>
 #include <memory>
 #include <span>
 
@@ -26,6 +27,31 @@ class FinishSink final : public IPrivateProcess {
     finished = true;
   }
   bool finished = false;
+};
+
+// What the read elements said of each result when it ended (their CmdErr),
+// by result index.
+struct ReasonLog {
+  std::string process_id;  // empty until the read starts
+  std::vector<std::shared_ptr<clsDataElement>> targets;
+  ResultReasons reasons;
+
+  // Gives every result that ended since the last call the reasons as they stand.
+  void Take(runtime::DTMContext& context) {
+    if (process_id.empty()) return;
+    const std::size_t ended = context.CommMan().GetResults(process_id).size();
+    if (reasons.size() >= ended) return;
+    std::map<std::string, std::string> now;
+    for (const auto& element : targets) {
+      now[element->Name] = element->CmdErr;
+      for (const DataElementPtr& member : context.Parameters().GetGroupMembers(element->Name)) {
+        if (auto typed = std::dynamic_pointer_cast<clsDataElement>(member)) {
+          now[typed->Name] = typed->CmdErr;
+        }
+      }
+    }
+    reasons.resize(ended, now);
+  }
 };
 
 }  // namespace
@@ -72,13 +98,20 @@ int RunRead(Session& session, const ReadOptions& options, std::ostream& out) {
     targets.push_back(element);
   }
 
-  device::TransactionObserver trace;
-  if (options.trace) {
-    trace = [&session](const runtime::HartRequest& request, const runtime::HartResponse& response) {
-      session.Err() << TraceLine(request) << '\n' << TraceLine(response) << '\n';
-    };
-  }
-  if (!session.UseDevice(options.device_profile, trace)) return exit_status::kError;
+  // The elements' reasons are taken as each result ends: a later read of
+  // the same element in this command rewrites them. The transactions go one
+  // at a time, so when the device sees a request every earlier result has
+  // been decoded and nothing of this one yet. Shared: the observer may
+  // outlive this call with the session.
+  auto log = std::make_shared<ReasonLog>();
+  log->targets = targets;
+  device::TransactionObserver observer = [&session, log, trace = options.trace](
+                                             const runtime::HartRequest& request,
+                                             const runtime::HartResponse& response) {
+    log->Take(session.Context());
+    if (trace) session.Err() << TraceLine(request) << '\n' << TraceLine(response) << '\n';
+  };
+  if (!session.UseDevice(options.device_profile, observer)) return exit_status::kError;
 
   auto process = std::make_shared<runtime::ParamProcess>();
   process->Init(context);
@@ -94,11 +127,13 @@ int RunRead(Session& session, const ReadOptions& options, std::ostream& out) {
     session.Err() << "vd4625: the read could not start (" << error << ")\n";
     return exit_status::kError;
   }
+  log->process_id = process->ProcessID();
   session.Loop().RunUntil([&] { return sink->finished; });
+  log->Take(context);
 
   const Listing listing = ListTargets(context, options.paths,
                                       context.CommMan().GetResults(process->ProcessID()),
-                                      session.Language());
+                                      session.Language(), log->reasons);
   process->Release();
   session.Messages().Flush();
   if (session.DeviceTypeDeclined()) return ListingStatus(session, listing);

@@ -10,6 +10,8 @@
 #include "host/cli/read_command.h"
 #include "host/frame/file_storage.h"
 #include "host/session/exit_status.h"
+#include "host/session/listing.h"
+#include "host/session/text_table.h"
 #include "host/session/session.h"
 #include "platform/com/error.h"
 #include "platform/com/property_bag.h"
@@ -49,6 +51,32 @@ bool WaitForEnd(Session& session, const std::string& notice, const TransferOptio
   return false;
 }
 
+std::string InputErrorWords(std::int32_t status_flags) {
+  switch (status_flags & flags::kInputErrorMask) {
+    case 0: return "marked as needed";
+    case flags::kNotNumeric: return "no number";
+    case flags::kOutOfRange: return "out of range";
+    case flags::kTextTooLong: return "longer than the element holds";
+    case flags::kInvalidCharacter: return "a character the element does not take";
+    default: break;
+  }
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned>(status_flags & flags::kInputErrorMask));
+  return std::string("input error ") + code;
+}
+
+// A download the data set's state keeps from starting: which values keep it.
+void NameInconsistentValues(Session& session) {
+  runtime::DTMContext& context = session.Context();
+  for (const DataElementPtr& item : context.Parameters().Elements()) {
+    const auto element = std::dynamic_pointer_cast<clsDataElement>(item);
+    if (!element || !clsDataElement::MakesDataSetInconsistent(element->StatusFlags())) continue;
+    session.Err() << "vd4625: " << element->Name << " (" << CleanCell(element->Prompt) << ") = \""
+                  << CleanCell(DisplayValue(context, *element, session.Language()))
+                  << "\": " << InputErrorWords(element->StatusFlags()) << '\n';
+  }
+}
+
 int RunTransfer(Session& session, const TransferOptions& options, std::ostream& out,
                 bool download) {
   runtime::DTMContext& context = session.Context();
@@ -67,6 +95,7 @@ int RunTransfer(Session& session, const TransferOptions& options, std::ostream& 
                                 : session.Dtm().IDtmOnlineParameter_UploadRequest(id, "");
   if (!started) {
     session.Messages().Flush();
+    if (download) NameInconsistentValues(session);
     session.Err() << "vd4625: the " << (download ? "download" : "upload") << " did not start\n";
     return exit_status::kError;
   }

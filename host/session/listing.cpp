@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "component/datamodel/data_element.h"
 #include "host/session/text_table.h"
@@ -57,14 +59,20 @@ const Words& WordsOf(std::int32_t language) {
 // `write_protection`: the device's word for a write-protection refusal,
 // taken from the row that has it and carried to the writes that were ended
 // unsent after it (they hold no word of their own).
+// `reasons`: what the result's elements said of it when it ended, if known.
 void AddRows(runtime::DTMContext& context, const std::shared_ptr<clsDataElement>& element,
              std::optional<runtime::ResultOutcome> outcome, std::int32_t language,
-             Listing& listing, std::string& write_protection) {
+             Listing& listing, std::string& write_protection,
+             const std::map<std::string, std::string>* reasons = nullptr) {
   // A value that was to be read and did not arrive is not shown: what the
   // element holds is not the device's.
   const bool shown = listing.writing || !outcome || *outcome == runtime::ResultOutcome::kAccepted;
   auto add = [&](const clsDataElement& value) {
-    std::string status = StatusText(value, outcome, language);
+    std::optional<std::string> reason;
+    if (reasons) {
+      if (const auto it = reasons->find(value.Name); it != reasons->end()) reason = it->second;
+    }
+    std::string status = StatusText(value, outcome, language, reason);
     if (flags::IsWriteProtected(value.StatusFlags())) {
       if (!value.CmdErr.empty()) {
         write_protection = value.CmdErr;
@@ -127,7 +135,8 @@ std::string DisplayValue(runtime::DTMContext& context, const clsDataElement& ele
 }
 
 std::string StatusText(const clsDataElement& element,
-                       std::optional<runtime::ResultOutcome> outcome, std::int32_t language) {
+                       std::optional<runtime::ResultOutcome> outcome, std::int32_t language,
+                       const std::optional<std::string>& reason) {
   const Words& words = WordsOf(language);
   if (!outcome) return words.not_transferred;
   std::string text;
@@ -138,7 +147,8 @@ std::string StatusText(const clsDataElement& element,
     case runtime::ResultOutcome::kNotAnswered: return words.not_answered;
   }
   // The device's own word for the refusal, when the element has one.
-  if (!element.CmdErr.empty()) text += ": " + element.CmdErr;
+  const std::string& word = reason ? *reason : element.CmdErr;
+  if (!word.empty()) text += ": " + word;
   return text;
 }
 
@@ -156,10 +166,13 @@ Listing ListResults(runtime::DTMContext& context, const std::vector<runtime::Pro
 }
 
 Listing ListTargets(runtime::DTMContext& context, const std::vector<std::string>& targets,
-                    const std::vector<runtime::ProcessResult>& results, std::int32_t language) {
-  std::map<std::string, runtime::ResultOutcome> outcomes;
-  for (const runtime::ProcessResult& result : results) {
-    if (result.Element) outcomes[result.Element->IPrivateDataElement_Name()] = result.Outcome;
+                    const std::vector<runtime::ProcessResult>& results, std::int32_t language,
+                    const ResultReasons& reasons) {
+  // Each element's last result: its outcome and its index.
+  std::map<std::string, std::pair<runtime::ResultOutcome, std::size_t>> outcomes;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const runtime::ProcessResult& result = results[i];
+    if (result.Element) outcomes[result.Element->IPrivateDataElement_Name()] = {result.Outcome, i};
   }
   Listing listing;
   listing.transactions = results.size();
@@ -167,13 +180,18 @@ Listing ListTargets(runtime::DTMContext& context, const std::vector<std::string>
     auto element = std::dynamic_pointer_cast<clsDataElement>(context.Parameters().Find(path));
     if (!element) continue;
     std::optional<runtime::ResultOutcome> outcome;
+    std::optional<std::size_t> index;
     if (auto it = outcomes.find(element->Name); it != outcomes.end()) {
-      outcome = it->second;
+      std::tie(outcome, index) = it->second;
     } else if (auto parent = element->GetParentParameter(context.Parameters())) {
-      if (auto group = outcomes.find(parent->Name); group != outcomes.end()) outcome = group->second;
+      if (auto group = outcomes.find(parent->Name); group != outcomes.end()) {
+        std::tie(outcome, index) = group->second;
+      }
     }
+    const std::map<std::string, std::string>* reasons_of_result =
+        index && *index < reasons.size() ? &reasons[*index] : nullptr;
     std::string write_protection;
-    AddRows(context, element, outcome, language, listing, write_protection);
+    AddRows(context, element, outcome, language, listing, write_protection, reasons_of_result);
   }
   return listing;
 }

@@ -5,6 +5,7 @@
 // Every command that lists elements writes it the same way.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -50,18 +51,27 @@ struct Listing {
 std::string DisplayValue(runtime::DTMContext& context, const clsDataElement& element,
                          std::int32_t language);
 
-// The status column's text.
+// The status column's text; `reason` is the device's word for a refusal
+// when it is known apart from the element's present one (CmdErr).
 std::string StatusText(const clsDataElement& element,
-                       std::optional<runtime::ResultOutcome> outcome, std::int32_t language);
+                       std::optional<runtime::ResultOutcome> outcome, std::int32_t language,
+                       const std::optional<std::string>& reason = std::nullopt);
+
+// The reasons (CmdErr) the elements held when each result ended, by result
+// index and element path: a later transaction of the same element rewrites
+// the element's own.
+using ResultReasons = std::vector<std::map<std::string, std::string>>;
 
 // One row per value of the transfer's results (a group's members each get
 // the group's outcome), in the order of the results; `writing` for a download.
 Listing ListResults(runtime::DTMContext& context, const std::vector<runtime::ProcessResult>& results,
                     std::int32_t language, bool writing);
 // One row per value of `targets` (elements or groups); each takes the
-// outcome of its own result or its group's, if there is one.
+// outcome of its own result or its group's, if there is one, and the reason
+// `reasons` keeps for that result when it has one.
 Listing ListTargets(runtime::DTMContext& context, const std::vector<std::string>& targets,
-                    const std::vector<runtime::ProcessResult>& results, std::int32_t language);
+                    const std::vector<runtime::ProcessResult>& results, std::int32_t language,
+                    const ResultReasons& reasons = {});
 
 // "37 transactions, 166 values read, 0 refused, 0 not answered" in the language.
 std::string SummaryLine(const Listing& listing, std::int32_t language);

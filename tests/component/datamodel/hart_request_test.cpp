@@ -62,7 +62,7 @@ const RowCase kRowCases[] = {
     {"SC139WritesIndexAndPackedText",
      "SC138T3",
      true,
-     {{"SC138T3", "ab"}},
+     {{"SC138T3", "AB"}},
      139,
      Bytes{0x02, 0x04, 0x28, 0x20, 0x82, 0x08, 0x20, 0x82, 0x08, 0x20, 0x82, 0x08, 0x20, 0x82,
            0x08, 0x20, 0x82, 0x08, 0x20, 0x82, 0x08, 0x20, 0x82, 0x08, 0x20}},
@@ -172,7 +172,7 @@ const TypeCase kTypeCases[] = {
     {"BooleanAsOneByte", kVtBoolean, 1, true, std::int16_t{1}, {0x01}},
     {"DateFromItsText", kVtDate, 8, true, "23.06.2003", {0x17, 0x06, 0x67}},
     {"DateFromADate", kVtDate, 8, true, com::Variant::Date(44958), {0x01, 0x02, 0x7B}},
-    {"PackedTextOf8CharactersIn6Bytes", kVtText, 8, true, "ab", {0x04, 0x28, 0x20, 0x82, 0x08, 0x20}},
+    {"PackedTextOf8CharactersIn6Bytes", kVtText, 8, true, "AB", {0x04, 0x28, 0x20, 0x82, 0x08, 0x20}},
     {"PackedTextOf10CharactersIn8Bytes", kVtText, 10, true, "TAG1",
      {0x50, 0x11, 0xF1, 0x82, 0x08, 0x20, 0x82, 0x00}},
     {"PlainText", kVtText, 4, false, "Hi", {0x48, 0x69, 0x20, 0x20}},
@@ -545,6 +545,19 @@ const UncodedCase kUncodedCases[] = {
     {"MinusInfinityInASingle", "SC128Tr2/Par2", "SC128Tr2/Par2",
      -std::numeric_limits<float>::infinity(), com::vb::kOverflow, 0x4000,
      "SC128Tr2/Par2: Overflow"},
+    // The packed coding would upper-case, put "?" or cut: nothing is sent.
+    {"LowerCaseTag", "UC013/", "UC013/Tag", "valve_a1", com::vb::kInvalidProcedureCall, 0x6000,
+     "UC013/Tag: the text holds a character the device cannot take (lower case, or none of \" \" "
+     "to \"_\")"},
+    {"TagWithCharactersBeyondTheCoding", "UC013/", "UC013/Tag", "VALVE~\xC3\x89" "1",
+     com::vb::kInvalidProcedureCall, 0x6000,
+     "UC013/Tag: the text holds a character the device cannot take (lower case, or none of \" \" "
+     "to \"_\")"},
+    {"LowerCaseMessage", "UC012", "UC012", "hello world", com::vb::kInvalidProcedureCall, 0x6000,
+     "UC012: the text holds a character the device cannot take (lower case, or none of \" \" to "
+     "\"_\")"},
+    {"DescriptorOf17Characters", "UC013/", "UC013/Descr", "ABCDEFGHIJKLMNOPQ", com::vb::kOverflow,
+     0x5000, "UC013/Descr: the text has 17 characters, more than the device holds"},
 };
 
 class UncodedValue : public HartFixture, public ::testing::WithParamInterface<UncodedCase> {};

@@ -7,6 +7,9 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "component/datamodel/data_element.h"
 #include "component/ui/framework/ctl_monitor.h"
@@ -165,6 +168,70 @@ TEST_F(DtmDataSet, TooLongMarkBesideAFittingTagLoadsBackUntilTheTagChanges) {
   Element(*loaded, "~/Tag")->TransientValue = com::Variant("ABC");
   loaded->Context().Parameters().NotifyChanged(Element(*loaded, "~/Tag"), "");
   EXPECT_EQ(Element(*loaded, "UC013/Tag")->StatusFlags() & 0xF000, 0);
+  EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 1);
+}
+
+// A text edited into a saved set without a mark is judged as a typed one
+// is: characters its element refuses mark it (and the device's tag, which
+// takes the instance's tag), and the set reads as inconsistent.
+struct UnmarkedTextCase {
+  const char* name;
+  const char* path;
+  const char* text;
+  std::vector<std::pair<const char*, std::int32_t>> marks;  // element, input error
+  std::int32_t data_set_state;
+};
+
+const UnmarkedTextCase kUnmarkedTexts[] = {
+    {"LowerCaseInstanceTag", "~/Tag", "valve_a1", {{"~/Tag", 0x6000}, {"UC013/Tag", 0x6000}}, 2},
+    {"InstanceTagBeyondThePackedCharacters", "~/Tag", "VALVE~\xC3\x89" "1",
+     {{"~/Tag", 0x6000}, {"UC013/Tag", 0x6000}}, 2},
+    {"LowerCaseDeviceTag", "UC013/Tag", "valve_a1", {{"UC013/Tag", 0x6000}}, 2},
+    {"LowerCaseMessage", "UC012", "hello world", {{"UC012", 0x6000}}, 2},
+    {"LowerCaseCurveText", "SC138T5", "my curve", {{"SC138T5", 0x6000}}, 2},
+    {"GoodMessage", "UC012", "HELLO WORLD", {{"UC012", 0}}, 1},
+    {"EmptyMessage", "UC012", "", {{"UC012", 0}}, 1},
+};
+
+class DtmUnmarkedText : public DtmDataSet,
+                        public ::testing::WithParamInterface<UnmarkedTextCase> {};
+
+TEST_P(DtmUnmarkedText, LoadsMarkedAsATypedTextWouldBe) {
+  const UnmarkedTextCase& c = GetParam();
+  SetUpInstance();
+  dtm_->Class_WriteProperties(bag_);
+  bag_.WriteProperty(c.path, com::Variant(c.text));
+  if (std::string(c.path) == "UC013/Tag") bag_.WriteProperty("~/Tag", com::Variant(c.text));
+  auto loaded = NewDtm();
+  loaded->Class_ReadProperties(bag_);
+  for (const auto& [path, mark] : c.marks) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Element(*loaded, path)->StatusFlags() & 0xF000, mark);
+    EXPECT_EQ(Element(*loaded, path)->TransientValue, com::Variant(c.text));
+  }
+  EXPECT_EQ(loaded->Context().Parameters().DataSetState(), c.data_set_state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DtmUnmarkedText, ::testing::ValuesIn(kUnmarkedTexts),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The instance's tag has no field: its mark goes once the device's tag,
+// typed anew, brings it a fitting value.
+TEST_F(DtmDataSet, ALoadedTagMarkGoesWhenTheTagIsTypedAnew) {
+  SetUpInstance();
+  dtm_->Class_WriteProperties(bag_);
+  bag_.WriteProperty("~/Tag", com::Variant("valve_a1"));
+  auto loaded = NewDtm();
+  loaded->Class_ReadProperties(bag_);
+  ASSERT_EQ(loaded->Context().Parameters().DataSetState(), 2);
+
+  // As the tag's field takes a typed text: its own check, then the notice.
+  const auto device_tag = Element(*loaded, "UC013/Tag");
+  device_tag->SetStatusFlags(device_tag->StatusFlags() & ~0xF000);
+  device_tag->TransientValue = com::Variant("VALVE_A1");
+  loaded->Context().Parameters().NotifyChanged(device_tag, "");
+  EXPECT_EQ(Element(*loaded, "~/Tag")->TransientValue, com::Variant("VALVE_A1"));
+  EXPECT_EQ(Element(*loaded, "~/Tag")->StatusFlags() & 0xF000, 0);
   EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 1);
 }
 

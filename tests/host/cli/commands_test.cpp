@@ -359,21 +359,85 @@ INSTANTIATE_TEST_SUITE_P(Vd4625, Commands, ::testing::ValuesIn(kCases),
                            return name;
                          });
 
-// The device's own profile names another type: the connection reports it.
+// The device's own profile names another type: the connection reports the
+// attached device's codes, and the question must come.
 TEST_F(Vd4625, AForeignProfileAsksAndNoEndsTheSession) {
   const CliRun declined = Run({"read", "UC000/", "--answer", "no", "--device-profile", "{foreign}"});
-  if (declined.err.find("Continue anyway?") == std::string::npos) {
-    GTEST_SKIP() << "the channel does not report the attached device's codes";
-  }
   EXPECT_EQ(declined.status, status::kDeclined);
   EXPECT_EQ(declined.out, "");
-  EXPECT_EQ(Occurrences(declined.err, "manufacturer code 38 and device type code 12"), 1u)
+  EXPECT_EQ(Occurrences(declined.err,
+                        "[box] The connected device has manufacturer code 38 and device type code "
+                        "12; it is no 4625 positioner. Continue anyway? -> No\n"),
+            1u)
+      << declined.err;
+  EXPECT_EQ(Occurrences(declined.err, "vd4625: the connected device is of another type; declined\n"),
+            1u)
       << declined.err;
 
   const CliRun accepted = Run({"read", "UC000/", "--answer", "yes", "--device-profile", "{foreign}"});
   EXPECT_EQ(accepted.status, status::kOk) << accepted.err;
   EXPECT_NE(accepted.out.find("UC000/ManuId"), std::string::npos);
+  EXPECT_EQ(Occurrences(accepted.err, "it is no 4625 positioner. Continue anyway? -> Yes\n"), 1u)
+      << accepted.err;
 }
+
+// One read of a group and of its member: each Tag row tells the reason of
+// its own transaction, whatever the later one did to the element.
+struct RepeatedReadCase {
+  const char* name;
+  const char* faults;  // <Fault> rows of the device's script, for command 13
+  int status;
+  std::vector<std::string> rows;
+  const char* summary;
+};
+
+const RepeatedReadCase kRepeatedReads[] = {
+    {"RefusedThenRead",
+     R"(<Fault at="0s" kind="responseCode" command="13" code="40" replies="1"/>)",
+     status::kIncomplete,
+     {"UC013/Tag\tTag\t\t\trefused: Too few data bytes received",
+      "UC013/Descr\tDescriptor\t\t\trefused: Too few data bytes received",
+      "UC013/Date\tDate\t\t\trefused: Too few data bytes received",
+      "UC013/Tag\tTag\t4625_1\t\tok"},
+     "2 transactions, 1 value read, 3 refused, 0 not answered\n"},
+    {"RefusedTwice",
+     R"(<Fault at="0s" kind="responseCode" command="13" code="40" replies="2"/>)",
+     status::kIncomplete,
+     {"UC013/Tag\tTag\t\t\trefused: Too few data bytes received",
+      "UC013/Descr\tDescriptor\t\t\trefused: Too few data bytes received",
+      "UC013/Date\tDate\t\t\trefused: Too few data bytes received",
+      "UC013/Tag\tTag\t\t\trefused: Too few data bytes received"},
+     "2 transactions, 0 values read, 4 refused, 0 not answered\n"},
+    {"RefusedTwiceForTwoReasons",
+     R"(<Fault at="0s" kind="responseCode" command="13" code="40" replies="1"/>)"
+     R"(<Fault at="0s" kind="responseCode" command="13" code="16" replies="1"/>)",
+     status::kIncomplete,
+     {"UC013/Tag\tTag\t\t\trefused: Too few data bytes received",
+      "UC013/Descr\tDescriptor\t\t\trefused: Too few data bytes received",
+      "UC013/Date\tDate\t\t\trefused: Too few data bytes received",
+      "UC013/Tag\tTag\t\t\trefused: Access restricted"},
+     "2 transactions, 0 values read, 4 refused, 0 not answered\n"},
+};
+
+class RepeatedRead : public Vd4625, public ::testing::WithParamInterface<RepeatedReadCase> {};
+
+TEST_P(RepeatedRead, EachRowKeepsTheReasonOfItsOwnTransaction) {
+  const RepeatedReadCase& c = GetParam();
+  const std::filesystem::path profile = folder_.Path() / "profile.xml";
+  WriteText(profile, std::string("<DeviceProfile version=\"1\">\n  <Script>") + c.faults +
+                         "</Script>\n</DeviceProfile>\n");
+  const CliRun run = Run(
+      {"read", "UC013/", "UC013/Tag", "--device-profile", profile.string(), "--format", "tsv"});
+  EXPECT_EQ(run.status, c.status) << run.err;
+  std::vector<std::string> expected{kTsvHeader};
+  expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+  EXPECT_EQ(Lines(run.out), expected);
+  EXPECT_EQ(Occurrences(run.err, c.summary), 1u) << run.err;
+  EXPECT_EQ(run.err.find("vd4625:"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RepeatedRead, ::testing::ValuesIn(kRepeatedReads),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // A failed upload never replaces a good data set; --save-anyway does.
 TEST_F(Vd4625, SaveAfterAFailedUploadOnlyWhenAsked) {
@@ -399,6 +463,93 @@ TEST_F(Vd4625, SaveAfterAFailedUploadOnlyWhenAsked) {
   const CliRun whole = Run({"upload", "--save", file.string()});
   EXPECT_EQ(whole.status, status::kOk);
   EXPECT_EQ(ReadText(file), before);
+}
+
+// A data set edited by hand: a text its element refuses is marked on load
+// as a typed one is, and the download is refused before any request, naming
+// the values; a text too long is refused with the file. The good set still
+// goes out with the same bytes.
+struct EditedSetCase {
+  const char* name;
+  const char* saved;   // an entry as the saved set holds it
+  const char* edited;  // and as the hand put it
+  int status;
+  const char* err;  // the whole of stderr; {file} is the edited set
+};
+
+constexpr const char* kRefusedDownloadStart =
+    "[box] The parameter download cannot be started: the data set is inconsistent. -> OK\n";
+constexpr const char* kRefusedDownloadEnd =
+    "vd4625: the download did not start\n"
+    "[frame] CommunicationReleased(VD4625)\n"
+    "[frame] PreparedToRelease(VD4625)\n";
+
+const EditedSetCase kEditedSets[] = {
+    {"LowerCaseInstanceTag", R"(name="~/Tag" type="String" value="4625_1")",
+     R"(name="~/Tag" type="String" value="valve_a1")", status::kError,
+     "vd4625: ~/Tag (Instance tag) = \"valve_a1\": a character the element does not take\n"
+     "vd4625: UC013/Tag (Tag) = \"valve_a1\": a character the element does not take\n"},
+    {"InstanceTagBeyondThePackedCharacters", R"(name="~/Tag" type="String" value="4625_1")",
+     "name=\"~/Tag\" type=\"String\" value=\"VALVE~\xC3\x89" "1\"", status::kError,
+     "vd4625: ~/Tag (Instance tag) = \"VALVE~\xC3\x89" "1\": a character the element does not take\n"
+     "vd4625: UC013/Tag (Tag) = \"VALVE~\xC3\x89" "1\": a character the element does not take\n"},
+    {"LowerCaseMessage", R"(name="UC012" type="String" value="SIMULATED POSITIONER 4625")",
+     R"(name="UC012" type="String" value="hello world")", status::kError,
+     "vd4625: UC012 (Message) = \"hello world\": a character the element does not take\n"},
+    {"DescriptorOf17Characters", R"(name="UC013/Descr" type="String" value="LINEAR VALVE")",
+     R"(name="UC013/Descr" type="String" value="ABCDEFGHIJKLMNOPQ")", status::kError,
+     "vd4625: {file}: entry UC013/Descr: String \"ABCDEFGHIJKLMNOPQ\" has 17 characters, more "
+     "than the 16 of the element\n"},
+};
+
+class EditedSet : public Vd4625, public ::testing::WithParamInterface<EditedSetCase> {};
+
+TEST_P(EditedSet, IsRefusedBeforeAnyRequestNamingTheValue) {
+  const EditedSetCase& c = GetParam();
+  std::string text = ReadText(shared_->Path() / "set.xml");
+  const std::size_t at = text.find(c.saved);
+  ASSERT_NE(at, std::string::npos) << c.saved;
+  text.replace(at, std::string(c.saved).size(), c.edited);
+  const std::filesystem::path file = folder_.Path() / "edited.xml";
+  WriteText(file, text);
+
+  const CliRun run = Run({"download", "--load", file.string(), "--trace", "--format", "tsv"});
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.out, "");
+  std::string err = c.err;
+  if (const std::size_t f = err.find("{file}"); f != std::string::npos) {
+    err.replace(f, 6, file.string());
+  } else {
+    err = kRefusedDownloadStart + err + kRefusedDownloadEnd;
+  }
+  EXPECT_EQ(run.err, err);  // no "HART >": nothing was sent
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EditedSet, ::testing::ValuesIn(kEditedSets),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Vd4625, AGoodSetDownloadsTheTextsAsSaved) {
+  const CliRun run = Run({"download", "--load", "{set}", "--trace", "--format", "tsv"});
+  EXPECT_EQ(run.status, status::kOk) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 90u) << run.out;
+  EXPECT_EQ(lines[0], kTsvHeader);
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].ends_with("\tok")) << lines[i];
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "UC012\tMessage\tSIMULATED POSITIONER 4625\t\tok"),
+            lines.end());
+  // "SIMULATED POSITIONER 4625" by command 17; "4625_1", "LINEAR VALVE" and
+  // 12.05.2025 by command 18.
+  EXPECT_EQ(Occurrences(run.err, "HART > cmd=17 data=4C 93 55 30 15 05 12 04 0F 4C 95 09 3C E1 52 "
+                                 "83 4D B2 D6 08 20 82 08 20\n"),
+            1u)
+      << run.err;
+  EXPECT_EQ(Occurrences(run.err, "HART > cmd=18 data=D3 6C B5 7F 18 20 30 93 85 05 28 16 04 C5 85 "
+                                 "82 08 20 0C 05 7D\n"),
+            1u)
+      << run.err;
+  EXPECT_EQ(Occurrences(run.err, "64 transactions, 89 values written, 0 refused, 0 not answered\n"),
+            1u);
+  EXPECT_EQ(run.err.find("vd4625:"), std::string::npos) << run.err;
 }
 
 // Once the library is registered, a command leaves the registry file alone,
