@@ -304,6 +304,21 @@ void TextBox(const ControlState& s, const Way& way, std::string& out) {
          (read_only ? " readonly" : "") + (s.enabled ? "" : " disabled") + ">\n";
 }
 
+// A caption of several lines (a page ends each with CR, CR LF or LF) keeps
+// them apart.
+std::string EscapedLines(const std::string& text) {
+  std::string out;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", from);
+    out += EscapeHtml(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    out += "<br>";
+    from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return out;
+}
+
 void Control(const ControlState& s, const Way& way, std::string& out) {
   const std::string caption = ShownCaption(s.caption);
   const std::string name = Attr("data-name", ControlName(s));
@@ -328,7 +343,7 @@ void Control(const ControlState& s, const Way& way, std::string& out) {
     out += "<button type=\"button\"" + name + Focused(s) + (s.enabled ? "" : " disabled") + Look(s) + ">" + EscapeHtml(caption) +
            "</button>";
   } else if (s.kind == "Label") {
-    out += "<div class=\"label\"" + name + Look(s) + ">" + EscapeHtml(caption) + "</div>\n";
+    out += "<div class=\"label\"" + name + Look(s) + ">" + EscapedLines(caption) + "</div>\n";
   } else if (s.kind == "TextBox") {
     TextBox(s, way, out);
   } else if (s.kind == "CheckBox" || s.kind == "OptionButton") {
