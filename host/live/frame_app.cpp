@@ -14,6 +14,7 @@
 #include "component/dtm/function_man.h"
 #include "host/frame/file_storage.h"
 #include "host/frame/function_list.h"
+#include "host/frame/host_shell.h"
 #include "host/frame/page_host.h"
 #include "host/frame/page_steps.h"
 #include "host/live/frame_state.h"
@@ -458,12 +459,27 @@ struct FrameApp::Impl {
     } catch (const frame::StepRefused& refused) {
       throw Refusal{refused.reason == frame::StepRefused::Reason::kNotFound ? 404 : 409, refused.message};
     }
-    if (!chosen) return Ok();
+    Json answer = Json::object();
+    if (const Json addresses = ShellRequests(); !addresses.empty()) answer["open"] = addresses;
+    if (!chosen) return Ok(answer);
     // A search hit opens its function's page as a new tab, with the focus
     // on the hit's field.
     OpenPage(chosen->function);
     if (Tab* tab = Active()) frame::ShowChosenField(*tab->host, *chosen);
-    return Ok({{"tab", JsonText(active)}});
+    answer["tab"] = JsonText(active);
+    return Ok(answer);
+  }
+
+  // What the page asked the shell to open, told in the notices; the
+  // addresses are returned for the person's browser to open in new tabs.
+  Json ShellRequests() {
+    Json addresses = Json::array();
+    for (const frame::HostShell::Request& request : session.Shell().TakeRequests()) {
+      const frame::RequestLine line = frame::RequestLineOf(request, true, language);
+      entries.push_back({line.error, line.text});
+      if (request.address) addresses.push_back(JsonText(request.target));
+    }
+    return addresses;
   }
 
   // ---- the frame's actions ----

@@ -518,8 +518,11 @@ void PageBody(const PageView& page, bool live, std::string& out) {
     for (const ControlState& child : headline->children) {
       const std::string picture = PictureName(child);
       if (!child.visible || picture.empty()) continue;
-      const std::string tip = picture == "logo" ? headline->Attribute("url") : child.tool_tip;
-      pictures += "<span" + Attr("class", picture) + Attr("data-name", ControlName(child)) +
+      std::string tip = picture == "logo" ? headline->Attribute("url") : child.tool_tip;
+      if (tip.empty() && picture == "manual") tip = way.german ? "Handbuch" : "Manual";
+      // Live, the manual opens on a click, and the logo when it links somewhere.
+      const bool opens = live && (picture != "logo" || !headline->Attribute("url").empty());
+      pictures += "<span" + Attr("class", opens ? picture + " opens" : picture) + Attr("data-name", ControlName(child)) +
                   (tip.empty() ? "" : Attr("title", tip)) + ">" + PictureSvg(picture, "", 20, tip) + "</span>";
     }
     if (!pictures.empty()) out += "<span class=\"logo\">" + pictures + "</span>";

@@ -211,7 +211,7 @@ std::string TrendSvg(const ControlState& s, bool german) {
       out += "<line x1=\"" + ShortNumber(x) + "\" y1=\"" + ShortNumber(y) + "\" x2=\"" + ShortNumber(x + tick) +
              "\" y2=\"" + ShortNumber(y) + "\"/>";
       out += "<text class=\"value-tick\" x=\"" + ShortNumber(x + 1.5 * tick) + "\" y=\"" + ShortNumber(y) +
-             "\" text-anchor=\"" + (left ? "end" : "start") + "\" dominant-baseline=\"middle\" stroke=\"none\">" +
+             "\" text-anchor=\"" + (left ? "end" : "start") + "\" dy=\"0.35em\" stroke=\"none\">" +
              SaidNumber(value, german) + "</text>";
     }
     out += "</g>";

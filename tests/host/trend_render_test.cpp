@@ -173,7 +173,7 @@ TEST_F(TrendRender, EachScaleHasAValueAxisWithItsRange) {
     EXPECT_EQ(AxesOf(html), expected) << html;
     // The right-hand axes widen the chart; the plot keeps its place.
     EXPECT_NE(html.find("viewBox=\"0 0 728 400\" width=\"728\""), std::string::npos) << html;
-    EXPECT_NE(html.find("<text class=\"value-tick\" x=\"44\" y=\"150\" text-anchor=\"end\" dominant-baseline=\"middle\" stroke=\"none\">50</text>"), std::string::npos)
+    EXPECT_NE(html.find("<text class=\"value-tick\" x=\"44\" y=\"150\" text-anchor=\"end\" dy=\"0.35em\" stroke=\"none\">50</text>"), std::string::npos)
         << html;
   }
 }
