@@ -721,6 +721,9 @@ FrameApp::FrameApp(const FrameAppSetup& setup) : impl_(std::make_unique<Impl>(se
 FrameApp::~FrameApp() { impl_->session.Container().SetSaveCallback({}); }
 
 bool FrameApp::Start() {
+  // The DTM asks for its changed set to be saved when it is released: a
+  // frame started on a file writes it back there, and says so at once.
+  if (impl_->file) impl_->Told(SavedAtStopLine(Shown(*impl_->file), impl_->language));
   if (impl_->offline) return true;
   bool connected = false;
   try {
