@@ -8,6 +8,7 @@
 #include "host/cli/read_command.h"
 #include "host/frame/browsers.h"
 #include "host/frame/function_list.h"
+#include "host/frame/host_shell.h"
 #include "host/frame/page_host.h"
 #include "host/frame/page_open.h"
 #include "host/frame/page_steps.h"
@@ -381,6 +382,11 @@ int RunPage(Session& session, const PageOptions& options, std::ostream& out) {
       failed = error;
     } catch (const com::ComError& error) {
       failed = StepError{error.Description(), exit_status::kUsage};
+    }
+    // What the step asked the shell to open (the maker's page, the manual)
+    // is told: a command line opens no browser.
+    for (const frame::HostShell::Request& request : session.Shell().TakeRequests()) {
+      session.Err() << "vd4625 page: " << frame::RequestLineOf(request, false, 9).text << '\n';
     }
     if (!failed && chosen) {
       if (const std::optional<int> refused = open(chosen->function)) {

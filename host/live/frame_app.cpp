@@ -17,6 +17,7 @@
 #include "host/frame/browsers.h"
 #include "host/frame/file_storage.h"
 #include "host/frame/function_list.h"
+#include "host/frame/host_shell.h"
 #include "host/frame/page_host.h"
 #include "host/frame/page_open.h"
 #include "host/frame/page_steps.h"
@@ -583,12 +584,27 @@ struct FrameApp::Impl {
       throw Refusal{refused.reason == frame::StepRefused::Reason::kNotFound ? 404 : 409, refused.message};
     }
     TellBrowserNews(host, marks);
-    if (!chosen) return Ok();
+    Json answer = Json::object();
+    if (const Json addresses = ShellRequests(); !addresses.empty()) answer["open"] = addresses;
+    if (!chosen) return Ok(answer);
     // A search hit opens its function's page as a new tab, with the focus
     // on the hit's field.
     OpenPage(chosen->function);
     if (Tab* tab = Active()) frame::ShowChosenField(*tab->host, *chosen);
-    return Ok({{"tab", JsonText(active)}});
+    answer["tab"] = JsonText(active);
+    return Ok(answer);
+  }
+
+  // What the page asked the shell to open, told in the notices; the
+  // addresses are returned for the person's browser to open in new tabs.
+  Json ShellRequests() {
+    Json addresses = Json::array();
+    for (const frame::HostShell::Request& request : session.Shell().TakeRequests()) {
+      const frame::RequestLine line = frame::RequestLineOf(request, true, language);
+      entries.push_back({line.error, line.text});
+      if (request.address) addresses.push_back(JsonText(request.target));
+    }
+    return addresses;
   }
 
   // ---- the frame's actions ----
@@ -844,6 +860,9 @@ FrameApp::FrameApp(const FrameAppSetup& setup) : impl_(std::make_unique<Impl>(se
 FrameApp::~FrameApp() { impl_->session.Container().SetSaveCallback({}); }
 
 bool FrameApp::Start() {
+  // The DTM asks for its changed set to be saved when it is released: a
+  // frame started on a file writes it back there, and says so at once.
+  if (impl_->file) impl_->Told(SavedAtStopLine(Shown(*impl_->file), impl_->language));
   if (impl_->offline) return true;
   bool connected = false;
   try {

@@ -19,7 +19,10 @@
 //                    (menu: item N of the control's context menu)
 //                    what a person does on the page, taken as the command
 //                    line takes its steps (host/frame/page_steps.h); a chosen
-//                    search hit opens its function's page as a new tab
+//                    search hit opens its function's page as a new tab;
+//                    "open" lists the addresses the page asked the shell to
+//                    open (the maker's page), for the browser to open in new
+//                    tabs; each file or address asked for is told in the notices
 // POST /api/frame    action=connect|disconnect|upload|download|save|load|language
 //                    [file=PATH] [value=de|en]   (upload and download are refused
 //                    while no device is connected)

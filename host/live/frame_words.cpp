@@ -216,6 +216,14 @@ std::string LoadedLine(const std::filesystem::path& file, std::int32_t language)
   return WordsOf(language).loaded + file.string();
 }
 
+std::string SavedAtStopLine(const std::filesystem::path& file, std::int32_t language) {
+  if (language == 7) {
+    return "Datensatz geladen aus " + file.string() +
+           "; seine Änderungen werden beim Beenden des Frames in diese Datei zurückgeschrieben";
+  }
+  return "Data set loaded from " + file.string() + "; its changes are saved back to this file when the frame stops";
+}
+
 std::string NotLoadedLine(const std::string& why, std::int32_t language) {
   const Words& words = WordsOf(language);
   return words.not_loaded + (why.empty() ? std::string(words.close_pages) : why);

@@ -31,6 +31,9 @@ std::string SavedLine(const std::filesystem::path& file, bool over_loaded, std::
 // "Data set not saved: WHY"; an empty `why` says no file was named.
 std::string NotSavedLine(const std::string& why, std::int32_t language);
 std::string LoadedLine(const std::filesystem::path& file, std::int32_t language);
+// A frame started on FILE: "Data set loaded from FILE; its changes are saved
+// back to this file when the frame stops".
+std::string SavedAtStopLine(const std::filesystem::path& file, std::int32_t language);
 // "Data set not loaded: WHY"; an empty `why` says the pages are to be closed first.
 std::string NotLoadedLine(const std::string& why, std::int32_t language);
 // "no file was named", for a load without one.

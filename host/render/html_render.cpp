@@ -406,6 +406,21 @@ void Browser(const ControlState& s, const Way& way, std::string& out) {
   out += "</div>\n";
 }
 
+// A caption of several lines (a page ends each with CR, CR LF or LF) keeps
+// them apart.
+std::string EscapedLines(const std::string& text) {
+  std::string out;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", from);
+    out += EscapeHtml(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    out += "<br>";
+    from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return out;
+}
+
 void Control(const ControlState& s, const Way& way, std::string& out) {
   const std::string caption = ShownCaption(s.caption);
   const std::string name = Attr("data-name", ControlName(s));
@@ -433,7 +448,7 @@ void Control(const ControlState& s, const Way& way, std::string& out) {
     out += "<button type=\"button\"" + name + Focused(s) + (s.enabled ? "" : " disabled") + Look(s) + ">" + EscapeHtml(caption) +
            "</button>";
   } else if (s.kind == "Label") {
-    out += "<div class=\"label\"" + name + Look(s) + ">" + EscapeHtml(caption) + "</div>\n";
+    out += "<div class=\"label\"" + name + Look(s) + ">" + EscapedLines(caption) + "</div>\n";
   } else if (s.kind == "TextBox") {
     TextBox(s, way, out);
   } else if (s.kind == "CheckBox" || s.kind == "OptionButton") {
@@ -612,8 +627,11 @@ void PageBody(const PageView& page, bool live, std::string& out) {
     for (const ControlState& child : headline->children) {
       const std::string picture = PictureName(child);
       if (!child.visible || picture.empty()) continue;
-      const std::string tip = picture == "logo" ? headline->Attribute("url") : child.tool_tip;
-      pictures += "<span" + Attr("class", picture) + Attr("data-name", ControlName(child)) +
+      std::string tip = picture == "logo" ? headline->Attribute("url") : child.tool_tip;
+      if (tip.empty() && picture == "manual") tip = way.german ? "Handbuch" : "Manual";
+      // Live, the manual opens on a click, and the logo when it links somewhere.
+      const bool opens = live && (picture != "logo" || !headline->Attribute("url").empty());
+      pictures += "<span" + Attr("class", opens ? picture + " opens" : picture) + Attr("data-name", ControlName(child)) +
                   (tip.empty() ? "" : Attr("title", tip)) + ">" + PictureSvg(picture, "", 20, tip) + "</span>";
     }
     if (!pictures.empty()) out += "<span class=\"logo\">" + pictures + "</span>";

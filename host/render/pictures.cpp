@@ -167,11 +167,15 @@ std::string PictureName(const ControlState& s) {
     }
     return Drawings().count(source) ? source : std::string();
   }
-  if (s.name == "picLED") return "lamp";
-  if (s.name == "picSearch") return "picSearch";
-  if (s.name == "imgLogo") return "logo";
-  if (s.name == "Image1") return "manual";
-  if (s.name == "imgCom") return "activity";
+  // Live, a control of a hosted control carries its path ("ctlHeadline.imgLogo"):
+  // its own name decides.
+  const std::size_t dot = s.name.rfind('.');
+  const std::string own = dot == std::string::npos ? s.name : s.name.substr(dot + 1);
+  if (own == "picLED") return "lamp";
+  if (own == "picSearch") return "picSearch";
+  if (own == "imgLogo") return "logo";
+  if (own == "Image1") return "manual";
+  if (own == "imgCom") return "activity";
   return {};
 }
 

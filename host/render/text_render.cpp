@@ -195,7 +195,9 @@ void Control(const ControlState& s, const Help& help, const std::string& indent,
     out += indent + "Button " + ControlName(s) + " " + Quoted(caption) +
            (s.enabled ? " enabled" : " disabled") + "\n";
   } else if (s.kind == "Label") {
-    out += indent + "Label " + ControlName(s) + " " + Quoted(caption) + "\n";
+    // Its further lines stand under its first.
+    const std::string head = indent + "Label " + ControlName(s) + " ";
+    out += head + Quoted(Continued(caption, std::string(head.size() + 1, ' '))) + "\n";
   } else if (s.kind == "TextBox") {
     out += indent + "Text " + ControlName(s) + ": " + Quoted(s.text) + Mark(s) + States(s) + "\n";
   } else if (s.kind == "CheckBox" || s.kind == "OptionButton") {

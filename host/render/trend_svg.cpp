@@ -94,6 +94,32 @@ std::string SaidNumber(double value, bool german) {
   return text;
 }
 
+// The values a value axis labels: its ends, and between them the
+// multiples of a round step (1, 2 or 5 times a power of ten, about five to
+// the axis) that keep clear of the ends' labels.
+std::vector<double> ValueTicks(double low, double high, double height) {
+  std::vector<double> ticks = {low};
+  const double span = high - low;
+  if (!(span > 0)) return ticks;
+  const double raw = span / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = 10 * power;
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= raw) {
+      step = factor * power;
+      break;
+    }
+  }
+  constexpr double kClear = 14;  // a label's height and a little
+  const double clear = kClear * span / height;
+  for (double k = std::ceil(low / step); k * step <= high; ++k) {
+    const double value = k * step + 0.0;  // no "-0"
+    if (value - low >= clear && high - value >= clear) ticks.push_back(value);
+  }
+  ticks.push_back(high);
+  return ticks;
+}
+
 }  // namespace
 
 std::string TrendSvg(const ControlState& s, bool german) {
@@ -123,9 +149,31 @@ std::string TrendSvg(const ControlState& s, bool german) {
   // One legend entry per line drawn: a curve's samples and its point set each.
   std::size_t entries = 0;
   for (const TrendCurve& curve : curves) entries += (curve.timed && curve.points) ? 2 : 1;
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + ShortNumber(kWidth) + " " +
-                    ShortNumber(kHeight + 20.0 * static_cast<double>(entries)) +
-                    "\" width=\"640\" font-size=\"11\">";
+  // One value axis per scale the shown curves use, in curve order: the
+  // first left of the plot, each further one right of it. An axis of one
+  // curve takes its colour.
+  struct Axis {
+    double low, high;
+    std::string colour;
+  };
+  std::vector<Axis> axes;
+  for (const TrendCurve& curve : curves) {
+    if (!curve.visible) continue;
+    const std::string colour = kCurveColours[curve.number % 8];
+    const auto same = std::find_if(axes.begin(), axes.end(), [&](const Axis& a) {
+      return a.low == curve.view_min && a.high == curve.view_max;
+    });
+    if (same == axes.end()) {
+      axes.push_back({curve.view_min, curve.view_max, colour});
+    } else if (same->colour != colour) {
+      same->colour = "#404040";
+    }
+  }
+  constexpr double kAxisWidth = 44;  // room for a right-hand axis and its labels
+  const double width = kWidth + kAxisWidth * static_cast<double>(axes.empty() ? 0 : axes.size() - 1);
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + ShortNumber(width) + " " +
+                    ShortNumber(kHeight + 20.0 * static_cast<double>(entries)) + "\" width=\"" +
+                    ShortNumber(width) + "\" font-size=\"11\">";
   out += "<defs><clipPath id=\"plot-" + EscapeHtml(ControlName(s)) + "\"><rect x=\"" + ShortNumber(kLeft) + "\" y=\"" +
          ShortNumber(kTop) + "\" width=\"" + ShortNumber(kPlotWidth) + "\" height=\"" + ShortNumber(kPlotHeight) +
          "\"/></clipPath></defs>";
@@ -149,6 +197,25 @@ std::string TrendSvg(const ControlState& s, bool german) {
   out += "<text class=\"axis-title\" x=\"" + ShortNumber(kLeft + kPlotWidth / 2) + "\" y=\"" +
          ShortNumber(kTop + kPlotHeight + 32) + "\" text-anchor=\"middle\">" + EscapeHtml(s.Attribute("x_title")) +
          "</text>";
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    const Axis& axis = axes[a];
+    const bool left = a == 0;
+    const double x = left ? kLeft : kLeft + kPlotWidth + kAxisWidth * static_cast<double>(a - 1);
+    const double tick = left ? -4 : 4;
+    out += "<g class=\"value-axis\" fill=\"" + axis.colour + "\" stroke=\"" + axis.colour + "\">";
+    out += "<line x1=\"" + ShortNumber(x) + "\" y1=\"" + ShortNumber(kTop) + "\" x2=\"" + ShortNumber(x) +
+           "\" y2=\"" + ShortNumber(kTop + kPlotHeight) + "\"/>";
+    const double span = axis.high - axis.low;
+    for (const double value : ValueTicks(axis.low, axis.high, kPlotHeight)) {
+      const double y = span > 0 ? kTop + kPlotHeight - (value - axis.low) * kPlotHeight / span : kTop + kPlotHeight;
+      out += "<line x1=\"" + ShortNumber(x) + "\" y1=\"" + ShortNumber(y) + "\" x2=\"" + ShortNumber(x + tick) +
+             "\" y2=\"" + ShortNumber(y) + "\"/>";
+      out += "<text class=\"value-tick\" x=\"" + ShortNumber(x + 1.5 * tick) + "\" y=\"" + ShortNumber(y) +
+             "\" text-anchor=\"" + (left ? "end" : "start") + "\" dy=\"0.35em\" stroke=\"none\">" +
+             SaidNumber(value, german) + "</text>";
+    }
+    out += "</g>";
+  }
   double legend_y = kHeight;
   for (const TrendCurve& curve : curves) {
     if (!curve.visible) continue;

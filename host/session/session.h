@@ -17,6 +17,7 @@
 #include "host/device/sim_device.h"
 #include "host/frame/channel.h"
 #include "host/frame/frame_container.h"
+#include "host/frame/host_shell.h"
 #include "host/session/console_messages.h"
 #include "platform/com/locale.h"
 #include "platform/com/property_bag.h"
@@ -96,6 +97,8 @@ class Session {
   loop::EventLoop& Loop() { return loop_; }
   frame::FrameContainerStandIn& Container() { return *container_; }
   frame::ChannelStandIn& Channel() { return *channel_; }
+  // What the pages asked the shell to open, for the host to tell.
+  frame::HostShell& Shell() { return shell_; }
   std::shared_ptr<frame::ChannelStandIn> ChannelPtr() { return channel_; }
 
  private:
@@ -106,7 +109,8 @@ class Session {
   runtime::MessageSink& sink_;
   std::filesystem::path install_;
   win::MemoryRegistry registry_;
-  win::DesktopShell shell_;
+  win::DesktopShell desktop_;
+  frame::HostShell shell_{desktop_};
   win::RandomGuidSource guids_;
   win::SystemTempFiles temp_files_;
   runtime::Services services_;

@@ -81,6 +81,8 @@ std::vector<TextCase> TextCases() {
   text.enabled = false;
   ControlState label = Make("Label", "lblUnit");
   label.caption = "Unit";
+  ControlState lines = Make("Label", "lblProt");
+  lines.caption = "Starting\rRunning\r\nDone";
   ControlState picture = Make("PictureBox", "picCurve");
   picture.display_list = {{DrawOp::Kind::kLine, {{0, 0}, {10, 10}}, 0, 1, ""},
                           {DrawOp::Kind::kText, {{1, 1}}, 0, 1, "0 %"}};
@@ -112,6 +114,10 @@ std::vector<TextCase> TextCases() {
       {"ShapeWithItsFill", shape, "Shape shpState(0): #00C000\n"},
       {"DisabledTextBox", text, "Text txtTag: \"TV-101\" disabled\n"},
       {"Label", label, "Label lblUnit \"Unit\"\n"},
+      {"LabelOfSeveralLines", lines,
+       "Label lblProt \"Starting\n"
+       "               Running\n"
+       "               Done\"\n"},
       {"PictureCountsItsDrawing", picture, "Picture picCurve: 2 drawing operations\n"},
       {"FrameIndentsItsControls", frame,
        "Frame frmRange \"Range\"\n"
@@ -268,6 +274,18 @@ TEST_F(HtmlOfAPage, ShowsEachControlWithItsState) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(html.find("never shown"), std::string::npos);
+}
+
+// A protocol label's lines, each ended by CR (or CR LF, or LF), stay lines
+// in the static page and in the live frame's.
+TEST(HtmlOfALabel, KeepsItsLinesApart) {
+  ControlState label = Make("Label", "lblProt");
+  label.caption = "Starting <1>\rRunning\r\nDone\nEnd";
+  const PageView page = PageWith({label});
+  const std::string expected =
+      "<div class=\"label\" data-name=\"lblProt\">Starting &lt;1&gt;<br>Running<br>Done<br>End</div>";
+  EXPECT_NE(RenderHtml(page).find(expected), std::string::npos) << RenderHtml(page);
+  EXPECT_NE(RenderLiveFragment(page).find(expected), std::string::npos) << RenderLiveFragment(page);
 }
 
 TEST_F(HtmlOfAPage, IsSelfContained) {

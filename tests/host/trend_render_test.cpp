@@ -119,6 +119,73 @@ TEST_F(TrendRender, PointsOverSamplesAreTwoLinesWithTwoLegendEntries) {
   }
 }
 
+// Each value axis as drawn: its colour, where it stands and its labels, top
+// to bottom of the source (the ticks from the low end up).
+struct AxisSeen {
+  std::string colour;
+  std::string x;
+  std::vector<std::string> labels;
+  bool operator==(const AxisSeen&) const = default;
+};
+
+std::vector<AxisSeen> AxesOf(const std::string& svg) {
+  std::vector<AxisSeen> axes;
+  const std::string open = "<g class=\"value-axis\" fill=\"";
+  for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+    const std::size_t end = svg.find("</g>", at);
+    const std::string group = svg.substr(at, end - at);
+    AxisSeen axis;
+    axis.colour = group.substr(open.size(), group.find('"', open.size()) - open.size());
+    const std::size_t x = group.find("<line x1=\"") + 10;
+    axis.x = group.substr(x, group.find('"', x) - x);
+    for (std::size_t t = group.find("<text"); t != std::string::npos; t = group.find("<text", t + 1)) {
+      const std::size_t from = group.find('>', t) + 1;
+      axis.labels.push_back(group.substr(from, group.find("</text>", from) - from));
+    }
+    axes.push_back(std::move(axis));
+  }
+  return axes;
+}
+
+// The trend page's four curves: the two percentages share one scale, each
+// flag has its own. One axis per scale: the shared one left of the plot in
+// grey, the others right of it in their curves' colours.
+TEST_F(TrendRender, EachScaleHasAValueAxisWithItsRange) {
+  const struct {
+    double low, high;
+  } scales[] = {{-10, 120}, {-10, 120}, {-1.5, 7.5}, {0, 9}};
+  for (std::int32_t c = 0; c < 4; ++c) {
+    trend_->SetCurveName(c, "c" + std::to_string(c));
+    trend_->SetCurveViewMin(c, scales[c].low);
+    trend_->SetCurveViewMax(c, scales[c].high);
+    Sample(c, 0, 1);
+  }
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german);
+    PageView view = View();
+    view.german = german;
+    const std::string html = RenderHtml(view);
+    const std::vector<AxisSeen> expected = {
+        {"#404040", "50", {"-10", "0", "50", "100", "120"}},
+        {"#c000c0", "630", {german ? "-1,5" : "-1.5", "0", "2", "4", "6", german ? "7,5" : "7.5"}},
+        {"#ff0000", "674", {"0", "2", "4", "6", "8", "9"}},
+    };
+    EXPECT_EQ(AxesOf(html), expected) << html;
+    // The right-hand axes widen the chart; the plot keeps its place.
+    EXPECT_NE(html.find("viewBox=\"0 0 728 400\" width=\"728\""), std::string::npos) << html;
+    EXPECT_NE(html.find("<text class=\"value-tick\" x=\"44\" y=\"150\" text-anchor=\"end\" dy=\"0.35em\" stroke=\"none\">50</text>"), std::string::npos)
+        << html;
+  }
+}
+
+// The characteristic's one curve has one axis, in its colour.
+TEST_F(TrendRender, APointSetHasItsValueAxisOnTheLeft) {
+  trend_->SetX(0, 0, std::vector<double>{0, 40});
+  trend_->SetY(0, 0, std::vector<double>{0, 10}, {}, true);
+  const std::vector<AxisSeen> expected = {{"#0000ff", "50", {"0", "2", "4", "6", "8", "10"}}};
+  EXPECT_EQ(AxesOf(RenderHtml(View())), expected);
+}
+
 TEST_F(TrendRender, AHiddenCurveIsNeitherDrawnNorInTheLegend) {
   trend_->SetCurveName(1, "x");
   Sample(0, 0, 1);
@@ -130,6 +197,9 @@ TEST_F(TrendRender, AHiddenCurveIsNeitherDrawnNorInTheLegend) {
   EXPECT_EQ(Count(html, "<polyline class=\"curve-0\""), 1u);
   EXPECT_EQ(Count(html, "<polyline class=\"curve-1\""), 0u);
   EXPECT_EQ(html.find(">x (0 .. 100)</text>"), std::string::npos);
+  // Nor has it an axis.
+  const std::vector<AxisSeen> axes = {{"#0000ff", "50", {"0", "2", "4", "6", "8", "10"}}};
+  EXPECT_EQ(AxesOf(html), axes);
 }
 
 TEST_F(TrendRender, TheTextFormCountsValuesGapsAndPoints) {

@@ -11,6 +11,7 @@
 
 #include "host/session/exit_status.h"
 #include "tests/host/cli/cli_driver.h"
+#include "tests/testing/surroundings.h"
 
 namespace dtm::testing {
 namespace {
@@ -351,6 +352,30 @@ TEST_F(PersonOnPage, ChoosingAHitTheSearchLacksIsAUsageError) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             std::string("vd4625 page: step 'choose 3': the search has no hit 3\n") + kReleased);
+}
+
+// ---- the headline's pictures ----------------------------------------------------------------
+
+// A click on the manual picture is the page's own step: the manual of the
+// page's language is not installed, and the run says so; the logo links
+// nowhere unless the pages may show their own dialogs, so its click tells
+// nothing.
+TEST_F(PersonOnPage, TheManualsClickSaysItIsNotInstalled) {
+  const std::filesystem::path install = folder_.Path() / "install";
+  std::filesystem::create_directories(install);
+  for (const char* folder : {"XMLData", "profiles"}) {
+    std::filesystem::create_directory_symlink(InstallFolder() / folder, install / folder);
+  }
+  for (const std::string lang : {"en", "de"}) {
+    SCOPED_TRACE(lang);
+    const CliRun run = RunCli({"--lang", lang, "page", "7", "--do", "click ctlHeadline.Image1", "--do",
+                               "click ctlHeadline.imgLogo"},
+                              folder_, {}, {{"VD4625_INSTALL", install.string()}});
+    EXPECT_EQ(run.status, status::kOk);
+    EXPECT_TRUE(run.out.starts_with("Page 7 ctlOnlineParams (VD4625FDT.ctlOnlineParams)\n")) << run.out;
+    EXPECT_EQ(run.err, "vd4625 page: Nothing opened: " + (install / ("e52071" + lang + ".pdf")).string() +
+                           " is not installed on this machine\n" + kReleasedAfterChange);
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/runtime/context.h"
 #include "tests/host/cli/cli_driver.h"
 #include "tests/testing/saved_set_diff.h"
+#include "tests/testing/surroundings.h"
 #include "tests/testing/temp_folder.h"
 
 namespace dtm::testing {
@@ -204,6 +205,54 @@ TEST_F(LiveFrame, TheStateListsTheFunctionsWithWhatCanBeOpenedNow) {
   // The monitor is hidden from the engineer, and the state says so.
   EXPECT_EQ(state["hidden"], Json::array({11}));
   EXPECT_EQ(FunctionIn(state, 11), nullptr);
+}
+
+// The headline's pictures answer a click as the page's own step: the
+// manual of the person's language, not installed on this machine, is told
+// so in their language; the maker's logo, linked once the frame lets the
+// pages show their own dialogs, goes to the browser to open in a new tab.
+TEST_F(LiveFrame, TheHeadlinesPicturesOpenTheManualOrTheMakersPageOrSayWhyNot) {
+  const std::filesystem::path install = folder_.Path() / "install";
+  std::filesystem::create_directories(install);
+  for (const char* folder : {"XMLData", "profiles"}) {
+    std::filesystem::create_directory_symlink(InstallFolder() / folder, install / folder);
+  }
+  const ScopedEnvironment installed({{"VD4625_INSTALL", install.string()}});
+  Start();
+  session_->Dtm().IDtm_PrivateDialogEnabled(true);
+  Do("/api/open", {{"function", "7"}});
+  const std::string page = Page("page-1");
+  EXPECT_NE(page.find("<span class=\"logo opens\" data-name=\"ctlHeadline.imgLogo\" "
+                      "title=\"http://www.veldar.example\">"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<span class=\"manual opens\" data-name=\"ctlHeadline.Image1\" title=\"Manual\">"),
+            std::string::npos)
+      << page;
+  const auto click = [&](const char* picture) {
+    return Post("/api/event", {{"tab", "page-1"}, {"control", picture}, {"kind", "click"}});
+  };
+
+  ApiResponse answer = click("ctlHeadline.Image1");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(Body(answer), Json({{"ok", true}}));
+  EXPECT_EQ(LastNotices(State(), 1),
+            Json::array({Notice("Nothing opened: " + (install / "e52071en.pdf").string() +
+                                    " is not installed on this machine",
+                                true)}));
+
+  answer = click("ctlHeadline.imgLogo");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(Body(answer), Json({{"ok", true}, {"open", Json::array({"http://www.veldar.example"})}}));
+  EXPECT_EQ(LastNotices(State(), 1), Json::array({Notice("Opened in a new tab: http://www.veldar.example")}));
+
+  Do("/api/frame", {{"action", "language"}, {"value", "de"}});
+  answer = click("ctlHeadline.Image1");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(LastNotices(State(), 1),
+            Json::array({Notice("Nichts geöffnet: " + (install / "e52071de.pdf").string() +
+                                    " ist auf diesem Rechner nicht installiert",
+                                true)}));
 }
 
 TEST_F(LiveFrame, OfflineTheOnlineFunctionsCannotBeOpened) {
@@ -457,6 +506,9 @@ TEST_F(LiveFrame, TheShutdownReleasesEveryPageAndThenTheDtmWhichAsksForTheSave) 
                             "[frame] CommunicationReleased(VD4625)\n"
                             "[frame] SaveRequest(VD4625)\n"
                             "[frame] PreparedToRelease(VD4625)\n");
+  // The person was told so when the frame started.
+  EXPECT_EQ(State()["notices"][0], Notice("Data set loaded from " + file.string() +
+                                          "; its changes are saved back to this file when the frame stops"));
   EXPECT_NE(ReadText(file).find("4625_1"), std::string::npos);
   EXPECT_TRUE(session_->Container().SaveAnswer());
 }

@@ -1,13 +1,16 @@
 """Drives `vd4625 frame` in headless Chromium as a user would: the function
-list, the notices folded and resized, an upload's progress and its line, a
+list, the notices folded and resized, an upload's progress and its line
+with the action bar one line high before, during and after, a
 parameter page opened without the frame around it moving, read and written,
 a field's help shown by its menu (right click and Shift+F10) and by Shift+F1
 (in both languages),
 a measured value moving, the cold start's command button asking its question
 and running, a page's own tab picked, the tabs closed and more opened than
 the row holds without the page moving, the device put off the line (upload
-and download disabled, an open page marked offline) and on again, the
-language switched with no English word left on the frame, the data set
+and download disabled, an open page marked offline) and on again, off the
+line with no page open a note why Upload and Download are greyed, the
+language switched with no English word left on the frame, the trend's value
+axes labelled and the headline's manual saying it is not installed, the data set
 saved (and a save that fails, in the frame's own words), a German search in
 lower case opening its hit's page on the field, and the program stopped
 with Ctrl-C; then a write-protected device refusing a download with one
@@ -775,9 +778,21 @@ class Check:
             raise Failure("the %s captions are empty or twice: %r" % (language, captions))
         return captions
 
+    def toolbar(self):
+        """The action bar's height, and whether each of its buttons keeps its
+        caption on one line (all as high as the first)."""
+        return self.browser.script(
+            "const heights = Array.from(document.querySelectorAll('#actions button')).map((b) =>"
+            " Math.round(b.getBoundingClientRect().height));"
+            "return [Math.round(document.getElementById('actions').getBoundingClientRect().height),"
+            " heights.every((h) => h === heights[0])];")
+
     def step_upload(self, line):
         """An upload from the action bar: its bar moves while the actions
-        wait, and it ends with `line`."""
+        wait, and it ends with `line`; the bar keeps one line throughout."""
+        bar = self.toolbar()
+        if not bar[1]:
+            raise Failure("a caption of the action bar wraps before the upload: %r" % bar)
         self.browser.click('#actions button[data-action="upload"]')
         seen = set()
 
@@ -788,6 +803,8 @@ class Check:
                 "return [p.classList.contains('running'), p.dataset.what, bar.value, bar.max,"
                 " what.scrollWidth <= what.clientWidth, what.textContent];")
             running, what, value, most, whole, label = shown
+            if running and self.toolbar() != bar:
+                raise Failure("the action bar is %r during the upload, was %r" % (self.toolbar(), bar))
             if running and what == "upload" and 0 < value < most:
                 if not self.actions_disabled():
                     raise Failure("an action can be clicked while the upload runs at %s/%s" % (value, most))
@@ -802,7 +819,10 @@ class Check:
             "return document.getElementById('progress').classList.contains('running');")
             and not self.browser.script(
                 "return document.querySelector('#actions [data-action=\"upload\"]').disabled;"))
-        print("ok: the upload's bar moves (%s) and it ends with %r" % (sorted(seen)[:3], line))
+        if self.toolbar() != bar:
+            raise Failure("the action bar is %r after the upload, was %r" % (self.toolbar(), bar))
+        print("ok: the upload's bar moves (%s) and it ends with %r; the action bar stays %d px high"
+              % (sorted(seen)[:3], line, bar[0]))
 
     def word(self, key):
         german = self.state()["language"] == "de"
@@ -839,6 +859,48 @@ class Check:
         self.browser.click("#tabs .frame-tab.active .close")
         wait_for("the page's tab closes", lambda: self.count("#tabs [data-tab-id]") == 0)
         print("ok: off the line, upload and download wait and the open page says offline; on again, all back")
+
+    def step_offline_note(self):
+        """Off the line with no page open, a note says why Upload and
+        Download are greyed; on the line again it goes."""
+        action = '#actions button[data-action="%s"]'
+        if self.count("#tabs [data-tab-id]") != 0:
+            raise Failure("a page is open before the offline note's step")
+        self.browser.click(action % "disconnect")
+        note = "Offline: Upload and Download need a connected device. Connect it first."
+        shown = lambda: [self.count("#offline-note:not([hidden])"), self.text("#offline-note"),
+                         self.browser.script("return document.querySelector(arguments[0]).title;", action % "upload"),
+                         self.browser.script("return document.querySelector(arguments[0]).title;", action % "download")]
+        wait_equal("the offline note", shown, [1, note, note, note])
+        self.last_line("notice", "Notice", "Device disconnected", "the disconnect's line")
+        self.browser.click(action % "connect")
+        wait_equal("the note gone on the line", shown, [0, note, "", ""])
+        self.last_line("notice", "Notice", "Device connected", "the connect's line")
+        print("ok: offline with no page open the note reads %r" % note)
+
+    def step_trend_and_headline(self):
+        """The trend's value axes are labelled with their ranges, visible in
+        the chart; the headline's manual says in German that it is not
+        installed."""
+        self.open_function(5, "Trend1")
+        axes = wait_for("the trend's value axes", lambda: self.browser.script(
+            "const svg = document.querySelector('#page .trend svg'); if (!svg) return null;"
+            "const box = svg.getBoundingClientRect();"
+            "return Array.from(svg.querySelectorAll('g.value-axis')).map((g) =>"
+            " Array.from(g.querySelectorAll('text.value-tick')).map((t) => { const r = t.getBoundingClientRect();"
+            "  return [t.textContent, r.width > 0 && r.left >= box.left && r.right <= box.right"
+            "   && r.top >= box.top && r.bottom <= box.bottom]; }));"))
+        expected = [[[t, True] for t in labels] for labels in (
+            ["-10", "0", "50", "100", "120"], ["-1,5", "0", "2", "4", "6", "7,5"], ["0", "2", "4", "6", "8", "9"])]
+        if axes != expected:
+            raise Failure("the trend's value axes read %r, not %r" % (axes, expected))
+        self.browser.click('#page .headline .manual.opens')
+        pattern = re.compile(r"Nichts geöffnet: /.*/e52071de\.pdf ist auf diesem Rechner nicht installiert")
+        wait_for("the manual's notice", lambda: (lambda last: last is not None and last[0] == "error"
+                 and pattern.fullmatch(last[2]) is not None)((self.shown_notices()[-1:] or [None])[0]))
+        self.browser.click("#tabs .frame-tab.active .close")
+        wait_for("the trend's tab closes", lambda: self.count("#tabs [data-tab-id]") == 0)
+        print("ok: the trend labels its three value axes, and the manual says it is not installed")
 
     def step_language(self):
         self.browser.click('#actions button[data-action="language"]')
@@ -1197,11 +1259,16 @@ class Check:
         self.step_close()
         self.step_connection()
         self.events.append("CommunicationReleased(VD4625)")
+        self.step_offline_note()
+        self.events.append("CommunicationReleased(VD4625)")
         self.step_failed_save("Save the data set to the file (no file was loaded: name one):",
                               "Data set not saved: the folder %s does not exist")
         self.step_language()
+        # At 1280 px the German captions leave the progress the least room.
+        self.browser.command("POST", "/window/rect", {"width": 1280, "height": 900})
         self.step_upload("Lesen aus dem Gerät beendet: 37 Transaktionen, 142 Werte gelesen, 0 abgelehnt, "
                          "0 keine Antwort")
+        self.browser.command("POST", "/window/rect", {"width": 1400, "height": 1000})
         self.events.append("UploadFinished(upload-2, true)")
         self.step_failed_save("Datensatz speichern in die Datei (keine Datei geladen: eine nennen):",
                               "Datensatz nicht gespeichert: der Ordner %s existiert nicht")
@@ -1211,6 +1278,7 @@ class Check:
         self.step_help("de")
         self.browser.click("#tabs .frame-tab.active .close")
         wait_for("the page's tab closes", lambda: self.count("#tabs [data-tab-id]") == 0)
+        self.step_trend_and_headline()
         self.step_german_number()
         self.step_hosted_page()
         self.step_documentation("de")

@@ -74,5 +74,14 @@ TEST(FrameWords, ASaveDialogsPromptAndItsCancel) {
   EXPECT_EQ(NothingSavedLine(7), "Nichts gespeichert: das Speichern wurde abgebrochen");
 }
 
+// A frame started on a file says at once that it writes the changes back.
+TEST(FrameWords, AFileStartedOnIsSavedAtTheStopInBothLanguages) {
+  EXPECT_EQ(SavedAtStopLine("/data/sets/a.xml", 9),
+            "Data set loaded from /data/sets/a.xml; its changes are saved back to this file when the frame stops");
+  EXPECT_EQ(SavedAtStopLine("/data/sets/a.xml", 7),
+            "Datensatz geladen aus /data/sets/a.xml; seine Änderungen werden beim Beenden des Frames in diese "
+            "Datei zurückgeschrieben");
+}
+
 }  // namespace
 }  // namespace dtm::live
