@@ -357,10 +357,9 @@ TEST_F(PersonOnPage, ChoosingAHitTheSearchLacksIsAUsageError) {
 // ---- the headline's pictures ----------------------------------------------------------------
 
 // A click on the manual picture is the page's own step: the manual of the
-// page's language is not installed, and the run says so; the logo links
-// nowhere unless the pages may show their own dialogs, so its click tells
-// nothing.
-TEST_F(PersonOnPage, TheManualsClickSaysItIsNotInstalled) {
+// page's language is not installed, and the run says so; the logo's click
+// names the maker's address, which a command line cannot open itself.
+TEST_F(PersonOnPage, TheManualsClickSaysItIsNotInstalledAndTheLogosNamesItsAddress) {
   const std::filesystem::path install = folder_.Path() / "install";
   std::filesystem::create_directories(install);
   for (const char* folder : {"XMLData", "profiles"}) {
@@ -374,7 +373,9 @@ TEST_F(PersonOnPage, TheManualsClickSaysItIsNotInstalled) {
     EXPECT_EQ(run.status, status::kOk);
     EXPECT_TRUE(run.out.starts_with("Page 7 ctlOnlineParams (VD4625FDT.ctlOnlineParams)\n")) << run.out;
     EXPECT_EQ(run.err, "vd4625 page: Nothing opened: " + (install / ("e52071" + lang + ".pdf")).string() +
-                           " is not installed on this machine\n" + kReleasedAfterChange);
+                           " is not installed on this machine\n"
+                           "vd4625 page: To be opened in a web browser: http://www.veldar.example\n" +
+                           kReleasedAfterChange);
   }
 }
 
