@@ -11,7 +11,6 @@
 #include "host/frame/file_storage.h"
 #include "host/session/exit_status.h"
 #include "host/session/listing.h"
-#include "host/session/text_table.h"
 #include "host/session/session.h"
 #include "platform/com/error.h"
 #include "platform/com/property_bag.h"
@@ -51,29 +50,11 @@ bool WaitForEnd(Session& session, const std::string& notice, const TransferOptio
   return false;
 }
 
-std::string InputErrorWords(std::int32_t status_flags) {
-  switch (status_flags & flags::kInputErrorMask) {
-    case 0: return "marked as needed";
-    case flags::kNotNumeric: return "no number";
-    case flags::kOutOfRange: return "out of range";
-    case flags::kTextTooLong: return "longer than the element holds";
-    case flags::kInvalidCharacter: return "a character the element does not take";
-    default: break;
-  }
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned>(status_flags & flags::kInputErrorMask));
-  return std::string("input error ") + code;
-}
-
-// A download the data set's state keeps from starting: which values keep it.
+// A download the data set's state keeps from starting: which values keep
+// it, in the command line's words.
 void NameInconsistentValues(Session& session) {
-  runtime::DTMContext& context = session.Context();
-  for (const DataElementPtr& item : context.Parameters().Elements()) {
-    const auto element = std::dynamic_pointer_cast<clsDataElement>(item);
-    if (!element || !clsDataElement::MakesDataSetInconsistent(element->StatusFlags())) continue;
-    session.Err() << "vd4625: " << element->Name << " (" << CleanCell(element->Prompt) << ") = \""
-                  << CleanCell(DisplayValue(context, *element, session.Language()))
-                  << "\": " << InputErrorWords(element->StatusFlags()) << '\n';
+  for (const std::string& line : InconsistentValues(session.Context(), 9)) {
+    session.Err() << "vd4625: " << line << '\n';
   }
 }
 

@@ -700,7 +700,13 @@ struct FrameApp::Impl {
       const std::string id = action + "-" + std::to_string(transfers + 1);
       const bool started = download ? session.Dtm().IDtmOnlineParameter_DownloadRequest(id, "")
                                     : session.Dtm().IDtmOnlineParameter_UploadRequest(id, "");
-      if (!started) throw Refusal{409, TransferNotStarted(download, language)};
+      if (!started) {
+        // Which values keep a download from starting, so that the person can mend them.
+        const std::vector<std::string> values =
+            download ? host::InconsistentValues(Context(), language) : std::vector<std::string>();
+        throw Refusal{409, values.empty() ? TransferNotStarted(download, language)
+                                          : DownloadInconsistent(values, language)};
+      }
       ++transfers;
       pending.push_back({id, download ? "DownloadFinished" : "UploadFinished", download});
       return Ok({{"invoke", JsonText(id)}});

@@ -202,6 +202,13 @@ std::string TransferNotStarted(bool download, std::int32_t language) {
   return download ? words.download_not_started : words.upload_not_started;
 }
 
+std::string DownloadInconsistent(const std::vector<std::string>& values, std::int32_t language) {
+  std::string line = German(language) ? "Schreiben in das Gerät nicht begonnen: der Datensatz ist inkonsistent ("
+                                      : "Download not started: the data set is inconsistent (";
+  for (std::size_t i = 0; i < values.size(); ++i) line += (i ? "; " : "") + values[i];
+  return line + ")";
+}
+
 std::string SavedLine(const std::filesystem::path& file, bool over_loaded, std::int32_t language) {
   const Words& words = WordsOf(language);
   return words.saved + file.string() + (over_loaded ? words.saved_over : "");

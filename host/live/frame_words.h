@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/session/listing.h"
 
@@ -24,6 +25,9 @@ Outcome TransferOutcome(const host::Listing& listing, bool download, bool ended_
                         bool write_protected, std::int32_t language);
 // The DTM did not start the upload or download.
 std::string TransferNotStarted(bool download, std::int32_t language);
+// A download the data set's state kept from starting, with the values that
+// keep it ("UC012 (Message) = ...: ..."), as InconsistentValues gives them.
+std::string DownloadInconsistent(const std::vector<std::string>& values, std::int32_t language);
 
 // "Data set saved to FILE"; `over_loaded` when FILE is the data set's own
 // (the one loaded or saved last), which the save replaced.

@@ -1,6 +1,7 @@
 #include "host/session/listing.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -132,6 +133,38 @@ std::string DisplayValue(runtime::DTMContext& context, const clsDataElement& ele
   } catch (const com::ComError&) {
     return "?";
   }
+}
+
+namespace {
+
+// Why a value keeps the data set inconsistent, by its input-error mark.
+std::string InputErrorWords(std::int32_t status_flags, bool german) {
+  switch (status_flags & flags::kInputErrorMask) {
+    case 0: return german ? "als erforderlich markiert" : "marked as needed";
+    case flags::kNotNumeric: return german ? "keine Zahl" : "no number";
+    case flags::kOutOfRange: return german ? "außerhalb des Bereichs" : "out of range";
+    case flags::kTextTooLong: return german ? "länger, als das Element fasst" : "longer than the element holds";
+    case flags::kInvalidCharacter:
+      return german ? "ein Zeichen, das das Element nicht annimmt" : "a character the element does not take";
+    default: break;
+  }
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned>(status_flags & flags::kInputErrorMask));
+  return std::string(german ? "Eingabefehler " : "input error ") + code;
+}
+
+}  // namespace
+
+std::vector<std::string> InconsistentValues(runtime::DTMContext& context, std::int32_t language) {
+  std::vector<std::string> lines;
+  for (const DataElementPtr& item : context.Parameters().Elements()) {
+    const auto element = std::dynamic_pointer_cast<clsDataElement>(item);
+    if (!element || !clsDataElement::MakesDataSetInconsistent(element->StatusFlags())) continue;
+    lines.push_back(element->Name + " (" + CleanCell(element->Prompt) + ") = \"" +
+                    CleanCell(DisplayValue(context, *element, language)) +
+                    "\": " + InputErrorWords(element->StatusFlags(), German(language)));
+  }
+  return lines;
 }
 
 std::string StatusText(const clsDataElement& element,

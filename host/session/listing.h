@@ -51,6 +51,11 @@ struct Listing {
 std::string DisplayValue(runtime::DTMContext& context, const clsDataElement& element,
                          std::int32_t language);
 
+// The values that keep a download from starting (marked in error, or as
+// needed), one line each in `language` (7 German, else English):
+// `UC012 (Message) = "hello world": a character the element does not take`.
+std::vector<std::string> InconsistentValues(runtime::DTMContext& context, std::int32_t language);
+
 // The status column's text; `reason` is the device's word for a refusal
 // when it is known apart from the element's present one (CmdErr).
 std::string StatusText(const clsDataElement& element,

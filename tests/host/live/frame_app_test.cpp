@@ -757,6 +757,46 @@ TEST_F(LiveFrame, TheLoadTellsTheFileOrWhyNot) {
   EXPECT_EQ(LastNotices(State(), 1), Json::array({Notice("Datensatz geladen aus " + saved)}));
 }
 
+// A set whose texts were edited by hand to what the device cannot take is
+// refused for download before anything is sent, and the refusal names the
+// values, in the person's language.
+TEST_F(LiveFrame, ADownloadOfAnEditedSetNamesTheValuesThatKeepIt) {
+  Start();
+  const std::filesystem::path saved = folder_.Path() / "saved.xml";
+  Do("/api/frame", {{"action", "save"}, {"file", saved.string()}});
+  std::string text = ReadText(saved);
+  const std::string message = "name=\"UC012\" type=\"String\" value=\"";
+  const std::size_t at = text.find(message);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::size_t end = text.find('"', at + message.size());
+  text.replace(at + message.size(), end - at - message.size(), "hello world");
+  const std::filesystem::path edited = folder_.Path() / "edited.xml";
+  WriteText(edited, text);
+  Do("/api/frame", {{"action", "load"}, {"file", edited.string()}});
+
+  struct Case {
+    const char* language;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"en", "Download not started: the data set is inconsistent (UC012 (Message) = \"hello world\": a "
+             "character the element does not take)"},
+      {"de", "Schreiben in das Gerät nicht begonnen: der Datensatz ist inkonsistent (UC012 (Nachricht) = "
+             "\"hello world\": ein Zeichen, das das Element nicht annimmt)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    Do("/api/frame", {{"action", "language"}, {"value", c.language}});
+    const std::size_t requests = session_->Device()->HandledCount();
+    AnswerEveryBox();
+    const ApiResponse answer = Post("/api/frame", {{"action", "download"}});
+    script_.clear();
+    EXPECT_EQ(answer.status, 409);
+    EXPECT_EQ(Body(answer), Refused(c.line));
+    EXPECT_EQ(session_->Device()->HandledCount(), requests) << "nothing was sent";
+  }
+}
+
 // The system takes a file name only up to a NUL: "a.xml%00.txt" would
 // write a.xml, and a load would read another set than the one named. A
 // name that holds any control character is refused before any file is
