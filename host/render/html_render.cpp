@@ -77,11 +77,6 @@ std::string Attr(const char* name, const std::string& value) {
   return std::string(" ") + name + "=\"" + EscapeHtml(value) + "\"";
 }
 
-bool Unseen(const ControlState& s) {
-  return !s.visible || s.kind == "Timer" || s.kind == "ImageList" || s.kind == "CommonDialog" ||
-         s.kind == "Menu";
-}
-
 std::string Classes(const char* base, const ControlState& s) {
   std::string out = base;
   if (!s.enabled) out += " disabled";
@@ -95,35 +90,14 @@ std::string Classes(const char* base, const ControlState& s) {
 struct Way {
   bool live = false;
   bool german = false;
-  const ControlState* help = nullptr;  // the page's shown help panel
-  bool help_beside = false;            // a field of the page takes it
+  HelpPlacement help;
   // What the browser controls show, for a static page.
   const std::map<std::string, std::string>* documents = nullptr;
 };
 
-// The page's own controls in sight: what stands on it and on its shown
-// frames, not on the pages it hosts.
-template <typename Each>
-void OwnControls(const ControlState& s, const Each& each) {
-  for (const ControlState& child : s.children) {
-    if (Unseen(child)) continue;
-    each(child);
-    if (child.kind != "UserControl") OwnControls(child, each);
-  }
-}
-
 // The way to draw `page` (the form or a hosted page) with its help panel.
 Way WayOn(const ControlState& page, Way way) {
-  way.help = nullptr;
-  way.help_beside = false;
-  OwnControls(page, [&](const ControlState& c) {
-    if (c.kind == "ParamHelp" && !c.text.empty()) way.help = &c;
-  });
-  if (!way.help) return way;
-  const std::string beside = way.help->Attribute("shown_for");
-  OwnControls(page, [&](const ControlState& c) {
-    if (c.kind == "Parameter" && beside != "0" && c.Attribute("hwnd") == beside) way.help_beside = true;
-  });
+  way.help = HelpOn(page);
   return way;
 }
 
@@ -134,9 +108,7 @@ void HelpPanel(const ControlState& s, std::string& out) {
 
 // After a field: the help panel when it was shown for that field.
 void HelpBeside(const ControlState& field, const Way& way, std::string& out) {
-  if (way.help && way.help_beside && field.Attribute("hwnd") == way.help->Attribute("shown_for")) {
-    HelpPanel(*way.help, out);
-  }
+  if (way.help.After(field)) HelpPanel(*way.help.panel, out);
 }
 
 void Control(const ControlState& s, const Way& way, std::string& out);
@@ -439,7 +411,7 @@ void Control(const ControlState& s, const Way& way, std::string& out) {
     out += "</div>\n";
   } else if (s.kind == "ParamHelp") {
     // Beside its field when the page shows that field, else where it stands.
-    if (&s == way.help && !way.help_beside) HelpPanel(s, out);
+    if (way.help.InPlace(s)) HelpPanel(s, out);
   } else if (s.kind == "TabStrip" || s.kind == "TabbedDialog") {
     Tabs(s, way, out);
   } else if (s.kind == "Parameter") {
@@ -612,7 +584,9 @@ std::string TitleOf(const PageView& page) {
 
 // The page's element up to its form's end.
 void PageBody(const PageView& page, bool live, std::string& out) {
-  Way base{live, page.german};
+  Way base;
+  base.live = live;
+  base.german = page.german;
   base.documents = &page.documents;
   const Way way = WayOn(page.form, base);
   const std::string title = TitleOf(page);

@@ -21,6 +21,39 @@ std::string ShortNumber(double value) {
   return text;
 }
 
+bool Unseen(const ControlState& s) {
+  return !s.visible || s.kind == "Timer" || s.kind == "ImageList" || s.kind == "CommonDialog" ||
+         s.kind == "Menu";
+}
+
+namespace {
+
+// The page's own controls in sight: what stands on it and on its shown
+// frames, not on the pages it hosts.
+template <typename Each>
+void OwnControls(const ControlState& s, const Each& each) {
+  for (const ControlState& child : s.children) {
+    if (Unseen(child)) continue;
+    each(child);
+    if (child.kind != "UserControl") OwnControls(child, each);
+  }
+}
+
+}  // namespace
+
+HelpPlacement HelpOn(const ControlState& page) {
+  HelpPlacement help;
+  OwnControls(page, [&](const ControlState& c) {
+    if (c.kind == "ParamHelp" && !c.text.empty()) help.panel = &c;
+  });
+  if (!help.panel) return help;
+  const std::string beside = help.panel->Attribute("shown_for");
+  OwnControls(page, [&](const ControlState& c) {
+    if (c.kind == "Parameter" && beside != "0" && c.Attribute("hwnd") == beside) help.beside = true;
+  });
+  return help;
+}
+
 const ControlState* Headline(const ControlState& s) {
   if (s.name == "ctlHeadline") return s.visible ? &s : nullptr;
   for (const ControlState& child : s.children) {

@@ -27,6 +27,26 @@ struct MessageBoxShown {
   std::int32_t answer = 0;  // the button's id: 1 OK, 2 Cancel, 6 Yes, 7 No, ...
 };
 
+// A control that shows nothing on the page: hidden, or of a kind without
+// a face of its own (timers, image lists, dialogs, menus).
+bool Unseen(const ControlState& s);
+
+// Where a page's help panel is drawn: beside the field it was shown for
+// when that field is one of the page's own in sight (not one of a page it
+// hosts), else where the page placed it; a panel hidden or without text
+// is drawn nowhere.
+struct HelpPlacement {
+  const ControlState* panel = nullptr;  // the page's shown panel
+  bool beside = false;                  // a field of the page takes it
+  // Whether the panel is drawn right after `field`.
+  bool After(const ControlState& field) const {
+    return panel && beside && field.Attribute("hwnd") == panel->Attribute("shown_for");
+  }
+  // Whether `control`, the panel, is drawn where it stands.
+  bool InPlace(const ControlState& control) const { return &control == panel && !beside; }
+};
+HelpPlacement HelpOn(const ControlState& page);
+
 // The page's visible title strip, searched in containment order; nullptr
 // when it has none.
 const ControlState* Headline(const ControlState& form);

@@ -41,11 +41,6 @@ std::string ColourText(OleColor color) {
 }
 
 // Kinds that show nothing on the page itself.
-bool Unseen(const ControlState& s) {
-  return !s.visible || s.kind == "Timer" || s.kind == "ImageList" || s.kind == "CommonDialog" ||
-         s.kind == "Menu";
-}
-
 std::string States(const ControlState& s) {
   std::string out;
   if (!s.enabled) out += " disabled";
@@ -74,44 +69,13 @@ std::string Mark(const ControlState& s) {
   return out;
 }
 
-// The help panel of the page being listed, said beside the field it was
-// shown for.
-struct Help {
-  const ControlState* panel = nullptr;
-  bool beside = false;  // a field of the page takes it
-};
-
-// The page's own controls in sight, not those of the pages it hosts.
-template <typename Each>
-void OwnControls(const ControlState& s, const Each& each) {
-  for (const ControlState& child : s.children) {
-    if (Unseen(child)) continue;
-    each(child);
-    if (child.kind != "UserControl") OwnControls(child, each);
-  }
-}
-
-Help HelpOn(const ControlState& page) {
-  Help help;
-  OwnControls(page, [&](const ControlState& c) {
-    if (c.kind == "ParamHelp" && !c.text.empty()) help.panel = &c;
-  });
-  if (!help.panel) return help;
-  const std::string beside = help.panel->Attribute("shown_for");
-  OwnControls(page, [&](const ControlState& c) {
-    if (c.kind == "Parameter" && beside != "0" && c.Attribute("hwnd") == beside) help.beside = true;
-  });
-  return help;
-}
-
 void HelpPanel(const ControlState& s, const std::string& indent, std::string& out) {
   out += indent + "Help " + ControlName(s) + " " + Quoted(Continued(s.text, indent + " ")) + "\n";
 }
 
-void HelpBeside(const ControlState& field, const Help& help, const std::string& indent, std::string& out) {
-  if (help.panel && help.beside && field.Attribute("hwnd") == help.panel->Attribute("shown_for")) {
-    HelpPanel(*help.panel, indent + "  ", out);
-  }
+void HelpBeside(const ControlState& field, const HelpPlacement& help, const std::string& indent,
+                std::string& out) {
+  if (help.After(field)) HelpPanel(*help.panel, indent + "  ", out);
 }
 
 void Field(const ControlState& s, const std::string& indent, std::string& out) {
@@ -166,13 +130,13 @@ void Trend(const ControlState& s, const std::string& indent, std::string& out) {
   }
 }
 
-void Control(const ControlState& s, const Help& help, const std::string& indent, std::string& out);
+void Control(const ControlState& s, const HelpPlacement& help, const std::string& indent, std::string& out);
 
-void Children(const ControlState& s, const Help& help, const std::string& indent, std::string& out) {
+void Children(const ControlState& s, const HelpPlacement& help, const std::string& indent, std::string& out) {
   for (const ControlState& child : s.children) Control(child, help, indent, out);
 }
 
-void Control(const ControlState& s, const Help& help, const std::string& indent, std::string& out) {
+void Control(const ControlState& s, const HelpPlacement& help, const std::string& indent, std::string& out) {
   if (Unseen(s) || s.name == "ctlHeadline") return;
   const std::string caption = ShownCaption(s.caption);
   if (s.kind == "Frame") {
@@ -190,7 +154,7 @@ void Control(const ControlState& s, const Help& help, const std::string& indent,
     HelpBeside(s, help, indent, out);
   } else if (s.kind == "ParamHelp") {
     // Beside its field when the page lists that field, else where it stands.
-    if (&s == help.panel && !help.beside) HelpPanel(s, indent, out);
+    if (help.InPlace(s)) HelpPanel(s, indent, out);
   } else if (s.kind == "CommandButton") {
     out += indent + "Button " + ControlName(s) + " " + Quoted(caption) +
            (s.enabled ? " enabled" : " disabled") + "\n";

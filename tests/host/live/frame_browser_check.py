@@ -589,15 +589,6 @@ class Check:
             "const f = h.previousElementSibling;"
             "return [f && f.dataset ? f.dataset.name : null, h.textContent];")
 
-    def shot(self, name):
-        """A picture of the frame into $FRAME_CHECK_SHOTS, when it names a folder."""
-        folder = os.environ.get("FRAME_CHECK_SHOTS")
-        if not folder:
-            return
-        import base64
-        with open(os.path.join(folder, name + ".png"), "wb") as f:
-            f.write(base64.b64decode(self.browser.command("GET", "/screenshot")))
-
     def step_help(self, language):
         words = self.HELP[language]
         tag = "ctlParameter(0)"
@@ -620,12 +611,12 @@ class Check:
             "return Array.from(m.querySelectorAll('button')).map((b) =>"
             " Array.from(b.children).map((c) => c.textContent));")
         wait_equal("the tag's menu", items, words["menu"])
-        self.shot("help-menu-" + language)
+        keep_shot(self.browser, "help-menu-" + language)
         self.browser.click('#field-menu button[data-item="1"]')
         wait_equal("the tag's help beside it", self.help_beside, [tag, words["help"]])
         if self.count("#field-menu:not([hidden])"):
             raise Failure("the menu stays open after its item was chosen")
-        self.shot("help-panel-" + language)
+        keep_shot(self.browser, "help-panel-" + language)
         # Shift+F1 in another field's value shows its help there.
         self.browser.on_element('#page [data-name="ctlParameter(3)"] input.value', "/value",
                                 {"text": "\ue008\ue031\ue000"})
@@ -872,6 +863,7 @@ class Check:
                          self.browser.script("return document.querySelector(arguments[0]).title;", action % "upload"),
                          self.browser.script("return document.querySelector(arguments[0]).title;", action % "download")]
         wait_equal("the offline note", shown, [1, note, note, note])
+        keep_shot(self.browser, "frame_offline_note")
         self.last_line("notice", "Notice", "Device disconnected", "the disconnect's line")
         self.browser.click(action % "connect")
         wait_equal("the note gone on the line", shown, [0, note, "", ""])
@@ -894,6 +886,7 @@ class Check:
             ["-10", "0", "50", "100", "120"], ["-1,5", "0", "2", "4", "6", "7,5"], ["0", "2", "4", "6", "8", "9"])]
         if axes != expected:
             raise Failure("the trend's value axes read %r, not %r" % (axes, expected))
+        keep_shot(self.browser, "frame_trend_de")
         self.browser.click('#page .headline .manual.opens')
         pattern = re.compile(r"Nichts geöffnet: /.*/e52071de\.pdf ist auf diesem Rechner nicht installiert")
         wait_for("the manual's notice", lambda: (lambda last: last is not None and last[0] == "error"
@@ -1084,6 +1077,17 @@ class Check:
             raise Failure("the browser's tabs changed after refused requests")
         print("ok: %d requests without the token or to nothing are refused" % len(cases))
 
+    def end_program(self, which):
+        """A program started for a step of its own ends with its browser,
+        which met no error, at SIGINT."""
+        self.browser_errors()
+        self.stop_browser()
+        self.frame.send_signal(signal.SIGINT)
+        try:
+            self.frame.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s did not end within 30 s of SIGINT" % which)
+
     def step_stop(self):
         self.frame.send_signal(signal.SIGINT)
         try:
@@ -1150,13 +1154,7 @@ class Check:
             wait_for("the bar goes", lambda: not self.browser.script(
                 "return document.getElementById('progress').classList.contains('running');"))
             print("ok: the refused download reads %r after one box, and its bar goes" % line)
-        self.browser_errors()
-        self.stop_browser()
-        self.frame.send_signal(signal.SIGINT)
-        try:
-            self.frame.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            raise Failure("the second program did not end within 30 s of SIGINT")
+        self.end_program("the second program")
 
     def step_monitor_save(self):
         """The monitor's Save after the documentation was opened: the person
@@ -1193,13 +1191,7 @@ class Check:
             wait_for("the prompt's dialog ends", self.page_idle)
         print("ok: the monitor's protocol is saved to the file named in its prompt after function 13 was "
               "opened, and a cancelled prompt writes nothing and says so")
-        self.browser_errors()
-        self.stop_browser()
-        self.frame.send_signal(signal.SIGINT)
-        try:
-            self.frame.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            raise Failure("the third program did not end within 30 s of SIGINT")
+        self.end_program("the third program")
 
     def browser_errors(self):
         errors = [entry.get("message", "") for entry in self.browser.log()
@@ -1268,6 +1260,7 @@ class Check:
         self.browser.command("POST", "/window/rect", {"width": 1280, "height": 900})
         self.step_upload("Lesen aus dem Gerät beendet: 37 Transaktionen, 142 Werte gelesen, 0 abgelehnt, "
                          "0 keine Antwort")
+        keep_shot(self.browser, "frame_toolbar_de_after_upload")
         self.browser.command("POST", "/window/rect", {"width": 1400, "height": 1000})
         self.events.append("UploadFinished(upload-2, true)")
         self.step_failed_save("Datensatz speichern in die Datei (keine Datei geladen: eine nennen):",
