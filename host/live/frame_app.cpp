@@ -477,7 +477,19 @@ struct FrameApp::Impl {
     }
     // A bare name lies in the folder the frame was started from, which the
     // page is told in full.
-    return Shown(*name).string();
+    const std::filesystem::path chosen = Shown(*name);
+    // A dialog that guards existing files asks before one is replaced, as
+    // the system's own dialog does; No keeps the file.
+    std::error_code ignored;
+    if ((dialog.Flags() & forms::CommonDialog::kOverwritePrompt) != 0 &&
+        std::filesystem::exists(chosen, ignored) &&
+        messages.MessageBox(ReplaceQuestion(chosen, language),
+                            runtime::kButtonsYesNo | runtime::kIconExclamation | runtime::kDefaultSecond,
+                            dialog.DialogTitle()) != runtime::kIdYes) {
+      Told(NothingSavedLine(language));
+      return std::nullopt;
+    }
+    return chosen.string();
   }
 
   // Opens the page of function `id` as a new tab, which is shown.

@@ -47,6 +47,7 @@ struct Words {
   const char* save_prompt;
   const char* save_prompt_types;  // %1 the file types: "*.LOG"
   const char* nothing_saved;
+  const char* replace_question;  // %1 the file
 };
 
 const Words& WordsOf(std::int32_t language) {
@@ -92,6 +93,7 @@ const Words& WordsOf(std::int32_t language) {
       "Save to the file:",
       "Save to the file (%1):",
       "Nothing saved: the save was cancelled",
+      "%1 already exists.\nDo you want to replace it?",
   };
   static const Words kGerman = {
       "Lesen aus dem Gerät beendet: ",
@@ -135,6 +137,7 @@ const Words& WordsOf(std::int32_t language) {
       "Speichern in die Datei:",
       "Speichern in die Datei (%1):",
       "Nichts gespeichert: das Speichern wurde abgebrochen",
+      "%1 ist bereits vorhanden.\nMöchten Sie sie ersetzen?",
   };
   return German(language) ? kGerman : kEnglish;
 }
@@ -272,6 +275,10 @@ std::string SavePrompt(const std::string& filter, std::int32_t language) {
 }
 
 std::string NothingSavedLine(std::int32_t language) { return WordsOf(language).nothing_saved; }
+
+std::string ReplaceQuestion(const std::filesystem::path& file, std::int32_t language) {
+  return Filled(WordsOf(language).replace_question, file.string());
+}
 
 std::string DocumentLine(DocumentEvent event, std::int32_t language, const std::filesystem::path& file) {
   const bool german = language == 7;

@@ -1359,6 +1359,59 @@ INSTANTIATE_TEST_SUITE_P(
                         "Nichts gespeichert: das Speichern wurde abgebrochen"}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// A file that exists is replaced only when the person says Yes to the
+// question the system's own dialog asks; No keeps it and nothing is saved.
+TEST_F(MonitorSave, AnExistingFileIsReplacedOnlyAfterYes) {
+  struct Case {
+    const char* language;
+    int button;  // 6 Yes, 7 No
+    const char* question;
+    const char* notice;  // "" none new
+  };
+  const std::filesystem::path file = folder_.Path() / "protocol.log";
+  const Case cases[] = {
+      {"en", 7, "{file} already exists.\nDo you want to replace it?", "Nothing saved: the save was cancelled"},
+      {"de", 7, "{file} ist bereits vorhanden.\nMöchten Sie sie ersetzen?",
+       "Nichts gespeichert: das Speichern wurde abgebrochen"},
+      {"en", 6, "{file} already exists.\nDo you want to replace it?", ""},
+  };
+  Start();
+  const ApiResponse opened = Post("/api/open", {{"function", "11"}});
+  ASSERT_EQ(opened.status, 200) << opened.body;
+  const std::string monitor = Body(opened)["tab"];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.button));
+    Do("/api/frame", {{"action", "language"}, {"value", c.language}});
+    WriteText(file, "kept");
+    const std::size_t notices = State()["notices"].size();
+    Json asked;
+    script_.push_back([&] {
+      const std::string id = std::to_string(State()["dialog"]["id"].get<std::uint64_t>());
+      EXPECT_EQ(Post("/api/answer", {{"dialog", id}, {"file", file.string()}}).status, 200);
+    });
+    script_.push_back([&] {
+      asked = State()["dialog"];
+      const std::string id = std::to_string(asked["id"].get<std::uint64_t>());
+      EXPECT_EQ(Post("/api/answer", {{"dialog", id}, {"button", std::to_string(c.button)}}).status, 200);
+    });
+    Do("/api/event", {{"tab", monitor}, {"control", "cmdSave"}, {"kind", "click"}});
+    EXPECT_TRUE(script_.empty()) << "the question was not asked";
+    script_.clear();
+    std::string question = c.question;
+    question.replace(question.find("{file}"), 6, file.string());
+    EXPECT_EQ(asked["text"], question);
+    EXPECT_EQ(asked["style"], 4 + 48 + 256);
+    const Json state = State();
+    if (*c.notice == '\0') {
+      EXPECT_EQ(state["notices"].size(), notices);
+      EXPECT_TRUE(ReadText(file).starts_with("VD4625FDT Version 1.0.32\r\n\r\n"));
+    } else {
+      EXPECT_EQ(LastNotices(state, 1), Json::array({Notice(c.notice)}));
+      EXPECT_EQ(ReadText(file), "kept");
+    }
+  }
+}
+
 // ---- The documentation page (function 13) ------------------------------------------------
 
 // Writes what it is asked for, as the installed browser would.
