@@ -227,7 +227,7 @@ std::string LoadedLine(const std::filesystem::path& file, std::int32_t language)
 }
 
 std::string SavedAtStopLine(const std::filesystem::path& file, std::int32_t language) {
-  if (language == 7) {
+  if (German(language)) {
     return "Datensatz geladen aus " + file.string() +
            "; seine Änderungen werden beim Beenden des Frames in diese Datei zurückgeschrieben";
   }
@@ -281,7 +281,7 @@ std::string ReplaceQuestion(const std::filesystem::path& file, std::int32_t lang
 }
 
 std::string DocumentLine(DocumentEvent event, std::int32_t language, const std::filesystem::path& file) {
-  const bool german = language == 7;
+  const bool german = German(language);
   switch (event) {
     case DocumentEvent::kRebuilt:
       return german ? "Dokumentation neu erstellt" : "Documentation rebuilt";
