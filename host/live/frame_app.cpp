@@ -23,6 +23,7 @@
 #include "host/frame/page_steps.h"
 #include "host/live/frame_state.h"
 #include "host/live/frame_words.h"
+#include "host/live/name_check.h"
 #include "host/render/html_render.h"
 #include "host/session/listing.h"
 #include "host/session/session.h"
@@ -33,6 +34,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/state.h"
 #include "platform/runtime/context.h"
+#include "platform/win/atomic_file.h"
 
 namespace dtm::live {
 namespace {
@@ -92,22 +94,6 @@ std::filesystem::path Shown(const std::filesystem::path& file) {
   const std::filesystem::path whole = std::filesystem::absolute(file, error);
   return error ? file : whole.lexically_normal();
 }
-
-// Whether a file name holds a control character (C0, DEL, or C1 in UTF-8).
-// The system takes a name only up to a NUL, so such a name would write or
-// read another file than the one named; and none is a name a person types.
-bool HoldsControl(const std::string& name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (c < 0x20 || c == 0x7F) return true;
-    if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F &&
-        static_cast<unsigned char>(name[i + 1]) >= 0x80) {
-      return true;
-    }
-  }
-  return false;
-}
-
 
 }  // namespace
 
@@ -644,6 +630,11 @@ struct FrameApp::Impl {
     const std::string& text = error.Description();
     const auto says = [&](int code) { return text.ends_with(std::string(": ") + std::strerror(code)); };
     FileProblem problem = FileProblem::kOther;
+    if (text.ends_with(win::kForeignLinkRefused)) {
+      // The link refused may lie further along the chain than the name given.
+      const std::filesystem::path link = text.substr(0, text.size() - win::kForeignLinkRefused.size());
+      return FileProblemWords(FileProblem::kForeignLink, writing, Shown(link), text, language);
+    }
     if (says(ENOSPC) || says(EDQUOT)) {
       problem = FileProblem::kDiskFull;
     } else if (says(EACCES) || says(EPERM) || says(EROFS)) {
@@ -726,8 +717,8 @@ struct FrameApp::Impl {
     if (action == "save") {
       const auto named = OptionalParam(request, "file");
       if ((!named || named->empty()) && !file) throw Refusal{400, NotSavedLine("", language)};
-      if (named && HoldsControl(*named)) {
-        throw Refusal{400, NotSavedLine(ControlCharacterInName(language), language)};
+      if (const NameFault fault = named ? FaultOfName(*named) : NameFault::kNone; fault != NameFault::kNone) {
+        throw Refusal{400, NotSavedLine(NameFaultWords(fault, language), language)};
       }
       const std::filesystem::path path = named && !named->empty() ? std::filesystem::path(*named) : *file;
       const bool over_loaded = file && Shown(path) == Shown(*file);
@@ -743,7 +734,9 @@ struct FrameApp::Impl {
     if (action == "load") {
       const std::string& name = Param(request, "file");
       if (name.empty()) throw Refusal{400, NotLoadedLine(NoFileNamed(language), language)};
-      if (HoldsControl(name)) throw Refusal{400, NotLoadedLine(ControlCharacterInName(language), language)};
+      if (const NameFault fault = FaultOfName(name); fault != NameFault::kNone) {
+        throw Refusal{400, NotLoadedLine(NameFaultWords(fault, language), language)};
+      }
       if (!tabs.empty()) throw Refusal{409, NotLoadedLine("", language)};
       try {
         com::MemoryPropertyBag bag;
@@ -784,6 +777,10 @@ struct FrameApp::Impl {
     }
     // A file dialog's OK is the name given; its Cancel a button.
     if (const auto named = OptionalParam(request, "file")) {
+      // Refused as the frame's own save refuses it; the dialog still waits.
+      if (const NameFault fault = FaultOfName(*named); fault != NameFault::kNone) {
+        throw Refusal{400, NameFaultWords(fault, language)};
+      }
       if (!messages.AnswerFile(open->id, *named)) throw Refusal{400, "the message box asks for no file"};
       return Ok();
     }

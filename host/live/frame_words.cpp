@@ -44,6 +44,11 @@ struct Words {
   const char* buttons[7];  // OK, Cancel, Abort, Retry, Ignore, Yes, No
   const char* no_file_named;
   const char* control_in_name;
+  const char* not_utf8_name;
+  const char* direction_in_name;
+  const char* separator_in_name;
+  const char* zero_width_in_name;
+  const char* foreign_link;  // %1 the link
   const char* save_prompt;
   const char* save_prompt_types;  // %1 the file types: "*.LOG"
   const char* nothing_saved;
@@ -90,6 +95,11 @@ const Words& WordsOf(std::int32_t language) {
       {"OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"},
       "no file was named",
       "the file name holds a control character",
+      "the file name is not valid UTF-8",
+      "the file name holds a character that changes the writing direction",
+      "the file name holds a line or paragraph separator",
+      "the file name holds an invisible character of zero width",
+      "%1 is a link another user put in a folder anyone may write, which is not followed",
       "Save to the file:",
       "Save to the file (%1):",
       "Nothing saved: the save was cancelled",
@@ -134,6 +144,12 @@ const Words& WordsOf(std::int32_t language) {
       {"OK", "Abbrechen", "Abbrechen", "Wiederholen", "Ignorieren", "Ja", "Nein"},
       "keine Datei genannt",
       "der Dateiname enthält ein Steuerzeichen",
+      "der Dateiname ist kein gültiges UTF-8",
+      "der Dateiname enthält ein Zeichen, das die Schreibrichtung ändert",
+      "der Dateiname enthält einen Zeilen- oder Absatztrenner",
+      "der Dateiname enthält ein unsichtbares Zeichen ohne Breite",
+      "%1 ist ein Verweis, den ein anderer Benutzer in einen Ordner gelegt hat, in den jeder schreiben darf; "
+      "er wird nicht verfolgt",
       "Speichern in die Datei:",
       "Speichern in die Datei (%1):",
       "Nichts gespeichert: das Speichern wurde abgebrochen",
@@ -160,6 +176,7 @@ std::string FileProblemWords(FileProblem problem, bool writing, const std::files
     case FileProblem::kNoPermission:
       return Filled(writing ? words.no_permission_write : words.no_permission_read, file.string());
     case FileProblem::kDiskFull: return Filled(words.disk_full, file.string());
+    case FileProblem::kForeignLink: return Filled(words.foreign_link, file.string());
     case FileProblem::kOther: break;
   }
   const std::string head = Filled(writing ? words.not_written : words.not_read, file.string());
@@ -241,7 +258,18 @@ std::string NotLoadedLine(const std::string& why, std::int32_t language) {
 
 std::string NoFileNamed(std::int32_t language) { return WordsOf(language).no_file_named; }
 
-std::string ControlCharacterInName(std::int32_t language) { return WordsOf(language).control_in_name; }
+std::string NameFaultWords(NameFault fault, std::int32_t language) {
+  const Words& words = WordsOf(language);
+  switch (fault) {
+    case NameFault::kNone: return "";
+    case NameFault::kControl: return words.control_in_name;
+    case NameFault::kNotUtf8: return words.not_utf8_name;
+    case NameFault::kDirection: return words.direction_in_name;
+    case NameFault::kSeparator: return words.separator_in_name;
+    case NameFault::kZeroWidth: return words.zero_width_in_name;
+  }
+  return "";
+}
 
 std::string EventLine(LineEvent event, std::int32_t language, const std::string& why) {
   const Words& words = WordsOf(language);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/live/name_check.h"
 #include "host/session/listing.h"
 
 namespace dtm::live {
@@ -42,12 +43,15 @@ std::string SavedAtStopLine(const std::filesystem::path& file, std::int32_t lang
 std::string NotLoadedLine(const std::string& why, std::int32_t language);
 // "no file was named", for a load without one.
 std::string NoFileNamed(std::int32_t language);
-// For a file name that holds a control character, which no file is named by.
-std::string ControlCharacterInName(std::int32_t language);
+// Why a file name is refused: "the file name holds a control character",
+// ...; empty for kNone.
+std::string NameFaultWords(NameFault fault, std::int32_t language);
 
 // Why a file could not be written or read, as far as the frame tells it in
 // words of its own.
-enum class FileProblem { kFolderMissing, kFileMissing, kNoPermission, kDiskFull, kOther };
+// kForeignLink: a link on the way that the save does not follow, named as
+// the file.
+enum class FileProblem { kFolderMissing, kFileMissing, kNoPermission, kDiskFull, kForeignLink, kOther };
 // The reason in words: the problem with the file (or its folder) named;
 // for kOther the system's `text` follows the frame's words.
 std::string FileProblemWords(FileProblem problem, bool writing, const std::filesystem::path& file,

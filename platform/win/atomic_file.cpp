@@ -52,14 +52,31 @@ class Descriptor {
   int fd_;
 };
 
+// Whether the link `link` (whose own details are `info`) may be followed
+// as the kernel's guard for shared folders follows one: in a folder anyone
+// may write and whose entries only their owners may remove (/tmp), only a
+// link of this process's user or of the folder's owner. Anyone else's link
+// there may have been planted to turn a save onto a file of ours.
+bool MayFollow(const std::filesystem::path& link, const struct stat& info) {
+  if (info.st_uid == ::geteuid()) return true;
+  const std::filesystem::path parent = link.parent_path().empty() ? std::filesystem::path(".") : link.parent_path();
+  struct stat folder {};
+  if (::stat(parent.c_str(), &folder) != 0) return false;
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  if ((folder.st_mode & kShared) != kShared) return true;
+  return info.st_uid == folder.st_uid;
+}
+
 // The path the links of `target` lead to, followed one hop at a time so
 // that a relative link counts from its own folder. A name that does not
 // exist (yet) ends the chain: a dangling link names the file to create.
+// Each link on the way must pass MayFollow, or nothing is written.
 std::filesystem::path FollowLinks(const std::filesystem::path& target) {
   std::filesystem::path path = target;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (!MayFollow(path, info)) Refuse(path.string() + std::string(kForeignLinkRefused));
     std::error_code error;
     const std::filesystem::path next = std::filesystem::read_symlink(path, error);
     if (error) CannotWrite(target, error.value());

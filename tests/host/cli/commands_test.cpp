@@ -1,6 +1,9 @@
 // vd4625 as a user meets it: each command and its error cases, each run
 // judged by its exit status, its standard output and its standard error.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -463,6 +466,39 @@ TEST_F(Vd4625, SaveAfterAFailedUploadOnlyWhenAsked) {
   const CliRun whole = Run({"upload", "--save", file.string()});
   EXPECT_EQ(whole.status, status::kOk);
   EXPECT_EQ(ReadText(file), before);
+}
+
+// Another user's link planted in a shared folder does not turn the save
+// onto the file it names; the person's own link there still leads to its
+// file. Only root can give the link to another user.
+TEST_F(Vd4625, SaveFollowsOnlyTheLinksTheKernelWouldInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const std::filesystem::path shared = folder_.Path() / "shared";
+  ASSERT_TRUE(std::filesystem::create_directory(shared));
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::filesystem::path notes = folder_.Path() / "notes.txt";
+  WriteText(notes, "notes");
+  const std::filesystem::path planted = shared / "planted.xml";
+  ASSERT_EQ(::symlink(notes.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), 4001, static_cast<gid_t>(-1)), 0);
+  const std::filesystem::path mine = shared / "mine.xml";
+  ASSERT_EQ(::symlink("../mine-real.xml", mine.c_str()), 0);
+
+  const CliRun refused = Run({"upload", "--save", planted.string()});
+  EXPECT_EQ(refused.status, status::kError);
+  EXPECT_NE(refused.out.find("37 transactions, 142 values read, 0 refused, 0 not answered"), std::string::npos)
+      << refused.out;
+  EXPECT_EQ(Occurrences(refused.err, "vd4625: " + planted.string() +
+                                         ": a link another user put in a folder anyone may write; not followed\n"),
+            1u)
+      << refused.err;
+  EXPECT_EQ(refused.err.find("saved to"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadText(notes), "notes");
+
+  const CliRun saved = Run({"upload", "--save", mine.string()});
+  EXPECT_EQ(saved.status, status::kOk) << saved.err;
+  EXPECT_NE(saved.err.find("data set saved to " + mine.string() + "\n"), std::string::npos) << saved.err;
+  EXPECT_EQ(ReadText(folder_.Path() / "mine-real.xml"), ReadText(shared_->Path() / "set.xml"));
 }
 
 // A data set edited by hand: a text its element refuses is marked on load

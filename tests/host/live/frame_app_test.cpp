@@ -5,6 +5,9 @@
 
 #include "host/live/frame_app.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -798,10 +801,11 @@ TEST_F(LiveFrame, ADownloadOfAnEditedSetNamesTheValuesThatKeepIt) {
 }
 
 // The system takes a file name only up to a NUL: "a.xml%00.txt" would
-// write a.xml, and a load would read another set than the one named. A
-// name that holds any control character is refused before any file is
-// touched, and the frame stays as it was.
-TEST_F(LiveFrame, AFileNameHoldingAControlCharacterIsRefusedAndTouchesNothing) {
+// write a.xml, and a load would read another set than the one named. Bytes
+// that are no UTF-8 all show as the same mark, and some characters reorder,
+// break or hide what the person reads. A name that holds any of these is
+// refused before any file is touched, and the frame stays as it was.
+TEST_F(LiveFrame, AFileNameAPersonCannotReadAsItIsIsRefusedAndTouchesNothing) {
   Start();
   const std::string folder = folder_.Path().string();
   const std::filesystem::path kept = folder_.Path() / "b.xml";
@@ -828,6 +832,33 @@ TEST_F(LiveFrame, AFileNameHoldingAControlCharacterIsRefusedAndTouchesNothing) {
       {"LoadWithTab", "en", "action=load&file=" + folder + "/b%09.xml", not_loaded},
       {"LoadGerman", "de", "action=load&file=" + folder + "/b.xml%00.txt",
        "Datensatz nicht geladen: der Dateiname enthält ein Steuerzeichen"},
+      // Both would be shown as "a\uFFFDb.xml".
+      {"SaveWithByteFF", "en", "action=save&file=" + folder + "/a%FFb.xml",
+       "Data set not saved: the file name is not valid UTF-8"},
+      {"SaveWithLoneByte85", "en", "action=save&file=" + folder + "/a%85b.xml",
+       "Data set not saved: the file name is not valid UTF-8"},
+      {"SaveWithOverlongSlash", "en", "action=save&file=" + folder + "/a%C0%AFb.xml",
+       "Data set not saved: the file name is not valid UTF-8"},
+      {"SaveWithRightToLeftOverride", "en", "action=save&file=" + folder + "/a%E2%80%AElmx.xml",
+       "Data set not saved: the file name holds a character that changes the writing direction"},
+      {"SaveWithRightToLeftIsolate", "en", "action=save&file=" + folder + "/a%E2%81%A7.xml",
+       "Data set not saved: the file name holds a character that changes the writing direction"},
+      {"SaveWithLineSeparator", "en", "action=save&file=" + folder + "/a%E2%80%A8.xml",
+       "Data set not saved: the file name holds a line or paragraph separator"},
+      {"SaveWithZeroWidthSpace", "en", "action=save&file=" + folder + "/b%E2%80%8B.xml",
+       "Data set not saved: the file name holds an invisible character of zero width"},
+      {"LoadWithByteFF", "en", "action=load&file=" + folder + "/b%FF.xml",
+       "Data set not loaded: the file name is not valid UTF-8"},
+      {"LoadWithByteOrderMark", "en", "action=load&file=" + folder + "/%EF%BB%BFb.xml",
+       "Data set not loaded: the file name holds an invisible character of zero width"},
+      {"SaveNotUtf8German", "de", "action=save&file=" + folder + "/a%FFb.xml",
+       "Datensatz nicht gespeichert: der Dateiname ist kein gültiges UTF-8"},
+      {"SaveDirectionGerman", "de", "action=save&file=" + folder + "/a%E2%80%8F.xml",
+       "Datensatz nicht gespeichert: der Dateiname enthält ein Zeichen, das die Schreibrichtung ändert"},
+      {"LoadSeparatorGerman", "de", "action=load&file=" + folder + "/b%E2%80%A9.xml",
+       "Datensatz nicht geladen: der Dateiname enthält einen Zeilen- oder Absatztrenner"},
+      {"LoadZeroWidthGerman", "de", "action=load&file=" + folder + "/b%E2%80%8D.xml",
+       "Datensatz nicht geladen: der Dateiname enthält ein unsichtbares Zeichen ohne Breite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -841,10 +872,51 @@ TEST_F(LiveFrame, AFileNameHoldingAControlCharacterIsRefusedAndTouchesNothing) {
     EXPECT_EQ(ReadText(kept), kept_text);
     EXPECT_EQ(State(), before);
   }
-  // A good name still saves.
+  // A good name still saves, letters beyond ASCII too.
   Do("/api/frame", {{"action", "language"}, {"value", "en"}});
   EXPECT_EQ(PostForm("/api/frame", "action=save&file=" + folder + "/a.xml").status, 200);
+  EXPECT_EQ(PostForm("/api/frame", "action=save&file=" + folder + "/Gr%C3%B6%C3%9Fe.xml").status, 200);
   EXPECT_TRUE(folder_.Entries().contains("a.xml"));
+  EXPECT_TRUE(folder_.Entries().contains("Größe.xml"));
+}
+
+// Another user of the machine may plant a link in a shared folder (/tmp)
+// to have a save replace a file of the person's. Such a link is not
+// followed, as the kernel would not follow it; the line names the link.
+// Only root can give the link to another user.
+TEST_F(LiveFrame, ASaveRefusesALinkAnotherUserPlantedInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const std::filesystem::path shared = folder_.Path() / "shared";
+  ASSERT_TRUE(std::filesystem::create_directory(shared));
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::filesystem::path notes = folder_.Path() / "notes.txt";
+  WriteText(notes, "notes");
+  const std::filesystem::path link = shared / "set.xml";
+  ASSERT_EQ(::symlink(notes.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), 4001, static_cast<gid_t>(-1)), 0);
+  Start();
+  const std::set<std::string> entries = folder_.Entries();
+  struct Case {
+    const char* language;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"en", "Data set not saved: " + link.string() +
+                 " is a link another user put in a folder anyone may write, which is not followed"},
+      {"de", "Datensatz nicht gespeichert: " + link.string() +
+                 " ist ein Verweis, den ein anderer Benutzer in einen Ordner gelegt hat, in den jeder "
+                 "schreiben darf; er wird nicht verfolgt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    Do("/api/frame", {{"action", "language"}, {"value", c.language}});
+    const ApiResponse answer = Post("/api/frame", {{"action", "save"}, {"file", link.string()}});
+    EXPECT_EQ(answer.status, 409);
+    EXPECT_EQ(Body(answer), Refused(c.line));
+    EXPECT_EQ(ReadText(notes), "notes");
+    EXPECT_EQ(folder_.Entries(), entries);
+    EXPECT_EQ(std::filesystem::directory_iterator(shared)->path(), link) << "nothing but the link";
+  }
 }
 
 // ---- what the frame saves after edits comes back the same ----------------------------------
@@ -1358,6 +1430,48 @@ INSTANTIATE_TEST_SUITE_P(
         MonitorSaveCase{"CancelledInGerman", false, "de", true, "Speichern in die Datei (*.LOG):",
                         "Nichts gespeichert: das Speichern wurde abgebrochen"}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// A name the frame's own save refuses is refused as the dialog's answer
+// too, saying why; the dialog still waits and takes a good name.
+TEST_F(MonitorSave, ANameAPersonCannotReadIsRefusedAndTheDialogStillWaits) {
+  Start();
+  const ApiResponse opened = Post("/api/open", {{"function", "11"}});
+  ASSERT_EQ(opened.status, 200) << opened.body;
+  const std::string monitor = Body(opened)["tab"];
+  const std::string folder = folder_.Path().string();
+  const std::filesystem::path good = folder_.Path() / "protocol.log";
+  struct Case {
+    const char* language;
+    std::string file;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"en", folder + "/protocol.log" + std::string(1, '\0') + ".txt", "the file name holds a control character"},
+      {"en", folder + "/a\xFF.log", "the file name is not valid UTF-8"},
+      {"en", folder + "/a\xE2\x80\xAEgol.log", "the file name holds a character that changes the writing direction"},
+      {"de", folder + "/a\xE2\x80\x8B.log", "der Dateiname enthält ein unsichtbares Zeichen ohne Breite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Do("/api/frame", {{"action", "language"}, {"value", c.language}});
+    std::filesystem::remove(good);
+    const std::set<std::string> entries = folder_.Entries();
+    script_.push_back([&] {
+      const Json before = State();
+      const std::string id = std::to_string(before["dialog"]["id"].get<std::uint64_t>());
+      const ApiResponse refused = Post("/api/answer", {{"dialog", id}, {"file", c.file}});
+      EXPECT_EQ(refused.status, 400);
+      EXPECT_EQ(Body(refused), Refused(c.error));
+      EXPECT_EQ(State(), before);
+      EXPECT_EQ(folder_.Entries(), entries);
+      EXPECT_EQ(Post("/api/answer", {{"dialog", id}, {"file", good.string()}}).status, 200);
+    });
+    Do("/api/event", {{"tab", monitor}, {"control", "cmdSave"}, {"kind", "click"}});
+    EXPECT_TRUE(script_.empty()) << "no dialog asked";
+    script_.clear();
+    EXPECT_TRUE(ReadText(good).starts_with("VD4625FDT Version 1.0.32\r\n\r\n"));
+  }
+}
 
 // A file that exists is replaced only when the person says Yes to the
 // question the system's own dialog asks; No keeps it and nothing is saved.

@@ -28,6 +28,12 @@ const ProblemCase kProblems[] = {
      "keine Berechtigung, /data/sets/a.xml zu lesen"},
     {"DiskFull", FileProblem::kDiskFull, true, 9, "the disk is full (/data/sets/a.xml)"},
     {"DiskFullGerman", FileProblem::kDiskFull, true, 7, "der Datenträger ist voll (/data/sets/a.xml)"},
+    // The file named is the link refused, which the system's text is not repeated for.
+    {"ForeignLink", FileProblem::kForeignLink, true, 9,
+     "/data/sets/a.xml is a link another user put in a folder anyone may write, which is not followed"},
+    {"ForeignLinkGerman", FileProblem::kForeignLink, true, 7,
+     "/data/sets/a.xml ist ein Verweis, den ein anderer Benutzer in einen Ordner gelegt hat, in den jeder "
+     "schreiben darf; er wird nicht verfolgt"},
     // Any other: the frame's words first, the system's text after them.
     {"Other", FileProblem::kOther, true, 9, "/data/sets/a.xml could not be written: Input/output error"},
     {"OtherGerman", FileProblem::kOther, false, 7,

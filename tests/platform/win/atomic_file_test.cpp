@@ -25,6 +25,8 @@ using dtm::testing::ReadText;
 using dtm::testing::TempFolder;
 using dtm::testing::WriteText;
 
+constexpr uid_t kMe = static_cast<uid_t>(-1);  // stands for this process's user
+
 class AtomicReplace : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
@@ -32,6 +34,16 @@ class AtomicReplace : public ::testing::Test {
   TempFolder folder_;
   TempFolder elsewhere_;
   std::filesystem::path victim_ = elsewhere_.Path() / "victim";
+  // The folder `shared` below the test's folder, with `mode` and `owner`.
+  std::filesystem::path Folder(mode_t mode, uid_t owner) {
+    const std::filesystem::path folder = In("shared");
+    EXPECT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);  // the umask left out
+    if (owner != kMe) {
+      EXPECT_EQ(::chown(folder.c_str(), owner, static_cast<gid_t>(-1)), 0);
+    }
+    return folder;
+  }
 };
 
 // Names a save into "set.xml" might once have used, or may be guessed to.
@@ -168,6 +180,90 @@ TEST_P(AtomicReplaceRefused, RaisesAndLeavesNoTemporaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(Table, AtomicReplaceRefused, ::testing::ValuesIn(kRefused),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// A link is followed only where the kernel's guard for shared folders
+// would follow it: in a sticky folder anyone may write, only a link of the
+// saving user or of the folder's owner. Other users are made by lchown,
+// which only root may do.
+constexpr uid_t kOtherUser = 4001;
+constexpr uid_t kThirdUser = 4002;
+
+struct LinkCase {
+  const char* name;
+  mode_t folder_mode;
+  uid_t folder_owner;
+  uid_t link_owner;
+  bool dangling;  // the link names a file that does not exist yet
+  bool followed;
+};
+
+const LinkCase kLinks[] = {
+    {"OwnLinkInOwnFolder", 0700, kMe, kMe, false, true},
+    {"DanglingOwnLinkInOwnFolder", 0700, kMe, kMe, true, true},
+    {"OwnLinkInStickyFolder", 01777, kMe, kMe, false, true},
+    {"DanglingOwnLinkInStickyFolder", 01777, kMe, kMe, true, true},
+    {"OwnLinkInAnotherUsersStickyFolder", 01777, kOtherUser, kMe, false, true},
+    {"FolderOwnersLinkInStickyFolder", 01777, kOtherUser, kOtherUser, false, true},
+    {"AnotherUsersLinkInStickyFolder", 01777, kMe, kOtherUser, false, false},
+    {"AnotherUsersDanglingLinkInStickyFolder", 01777, kMe, kOtherUser, true, false},
+    {"ThirdUsersLinkInAnotherUsersStickyFolder", 01777, kOtherUser, kThirdUser, false, false},
+    // Not both sticky and writable by anyone: the kernel follows these too.
+    {"AnotherUsersLinkInFolderAnyoneMayWrite", 0777, kMe, kOtherUser, false, true},
+    {"AnotherUsersLinkInStickyFolderOnlyItsOwnerMayWrite", 01755, kMe, kOtherUser, false, true},
+};
+
+class AtomicReplaceThroughLink : public AtomicReplace, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(AtomicReplaceThroughLink, FollowsOnlyWhereTheKernelWould) {
+  const LinkCase& c = GetParam();
+  if ((c.folder_owner != kMe || c.link_owner != kMe) && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another user";
+  }
+  const std::filesystem::path named = elsewhere_.Path() / (c.dangling ? "new.xml" : "victim");
+  if (!c.dangling) WriteText(named, "victim");
+  const std::filesystem::path link = Folder(c.folder_mode, c.folder_owner) / "set.xml";
+  ASSERT_EQ(::symlink(named.c_str(), link.c_str()), 0);
+  if (c.link_owner != kMe) {
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, static_cast<gid_t>(-1)), 0);
+  }
+  const std::set<std::string> before = elsewhere_.Entries();
+
+  if (c.followed) {
+    ReplaceFileAtomically(link, "new");
+    EXPECT_EQ(ReadText(named), "new");
+  } else {
+    const com::ComError error = RaisedBy([&] { ReplaceFileAtomically(link, "new"); });
+    EXPECT_EQ(error.Number(), 75);
+    EXPECT_EQ(error.Description(),
+              link.string() + ": a link another user put in a folder anyone may write; not followed");
+    EXPECT_EQ(elsewhere_.Entries(), before);
+    if (!c.dangling) {
+      EXPECT_EQ(ReadText(named), "victim");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::directory_iterator(link.parent_path())->path(), link) << "nothing but the link";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AtomicReplaceThroughLink, ::testing::ValuesIn(kLinks),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A link of the user's own that leads to another user's link in a shared
+// folder is refused there, and the refusal names that second link.
+TEST_F(AtomicReplace, RefusesAForeignLinkFurtherAlongTheChain) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  WriteText(victim_, "victim");
+  const std::filesystem::path planted = Folder(01777, kMe) / "set.xml";
+  ASSERT_EQ(::symlink(victim_.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(::symlink("shared/set.xml", In("mine.xml").c_str()), 0);
+
+  const com::ComError error = RaisedBy([&] { ReplaceFileAtomically(In("mine.xml"), "new"); });
+  EXPECT_EQ(error.Description(),
+            planted.string() + ": a link another user put in a folder anyone may write; not followed");
+  EXPECT_EQ(ReadText(victim_), "victim");
+  EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"mine.xml", "shared"}));
+}
 
 TEST_F(AtomicReplace, MissingFolderIsOneSentence) {
   const std::filesystem::path target = In("missing") / "x.xml";
