@@ -7,6 +7,12 @@
 //   second, p50 and p99 of the time from the request's first byte sent to
 //   the answer's last byte read; then the same with a new connection for
 //   each request, for comparison.
+// - Dripping clients: 64 connections without the token drip a request,
+//   renewed every 1.8 s as a hostile local process would: a chunked body
+//   six bytes at a time, or header lines one by one. The kept-alive token
+//   client's p50, p99 and slowest request, quiet and then under each
+//   drip, in the same run; the target is a p50 within 2 ms of the quiet
+//   one and no request over 250 ms, on an otherwise idle machine.
 // - Events: the frame's application on the simulated device and the
 //   virtual clock, its view looked at after every 100 ms of device time
 //   as the pump does after its rounds; every event is followed by the
@@ -32,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -94,6 +101,70 @@ double Percentile(std::vector<double> values, double p) {
   return values[at];
 }
 
+// 64 connections without the token, held by four threads as by four
+// processes, each dripping `piece` after `head` and renewed every 1.8 s
+// (or when the server has closed it), for as long as `ask` runs.
+std::vector<double> UnderDrip(std::uint16_t port, const std::string& head, const std::string& piece,
+                              const std::function<std::vector<double>()>& ask) {
+  std::atomic<bool> done{false};
+  std::vector<std::thread> attackers;
+  for (int process = 0; process < 4; ++process) {
+    attackers.emplace_back([&] {
+      struct Drip {
+        int fd = -1;
+        SteadyClock::time_point since;
+      };
+      std::vector<Drip> drips(16);
+      while (!done) {
+        const auto now = SteadyClock::now();
+        for (Drip& drip : drips) {
+          if (drip.fd >= 0 && now - drip.since < 1800ms &&
+              send(drip.fd, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {
+            continue;
+          }
+          if (drip.fd >= 0) close(drip.fd);
+          drip.fd = Connect(port);
+          drip.since = now;
+          if (drip.fd >= 0) send(drip.fd, head.data(), head.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        std::this_thread::sleep_for(1ms);
+      }
+      for (const Drip& drip : drips) {
+        if (drip.fd >= 0) close(drip.fd);
+      }
+    });
+  }
+  // The drips are under way before the first request.
+  std::this_thread::sleep_for(500ms);
+  std::vector<double> spans = ask();
+  done = true;
+  for (std::thread& attacker : attackers) attacker.join();
+  return spans;
+}
+
+void Dripping(std::uint16_t port, const std::function<std::vector<double>(const char*)>& measure) {
+  const std::string head = "POST /api/frame HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const std::vector<double> quiet = measure("token client, quiet");
+  if (quiet.empty()) return;
+  const double quiet_p50 = Percentile(quiet, 0.5);
+  const struct {
+    const char* name;
+    std::string head;
+    std::string piece;
+  } kDrips[] = {
+      {"token client, 64 dripping bodies", head + "Transfer-Encoding: chunked\r\n\r\n", "1\r\na\r\n"},
+      {"token client, 64 dripping heads", head, "X:a\r\n"},
+  };
+  for (const auto& drip : kDrips) {
+    const std::vector<double> spans = UnderDrip(port, drip.head, drip.piece, [&] { return measure(drip.name); });
+    if (spans.empty()) continue;
+    const double p50 = Percentile(spans, 0.5);
+    const double slowest = *std::max_element(spans.begin(), spans.end());
+    std::printf("%-38s slowest %.3f ms; target p50 within 2 ms of quiet %.3f ms and none over 250 ms: %s\n", "",
+                slowest, quiet_p50, p50 - quiet_p50 <= 2.0 && slowest <= 250.0 ? "met" : "missed");
+  }
+}
+
 void Requests() {
   live::LiveClock clock;
   loop::EventLoop loop(clock);
@@ -112,6 +183,7 @@ void Requests() {
   std::thread loop_thread([&] { pump.RunUntil([&] { return done.load(); }); });
   const std::string request = "GET /api/state?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" +
                               std::to_string(server.Port()) + "\r\n\r\n";
+  // The spans of the requests asked, in ms.
   const auto measure = [&](const char* name, bool kept_alive, int count) {
     std::vector<double> spans;
     std::string buffer;
@@ -132,13 +204,15 @@ void Requests() {
     }
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
     if (fd >= 0) close(fd);
-    if (spans.empty()) return;
+    if (spans.empty()) return spans;
     std::printf("%-38s %8.0f requests/s   p50 %6.3f ms   p99 %6.3f ms   (%zu requests)\n", name,
                 static_cast<double>(spans.size()) / seconds, Percentile(spans, 0.5), Percentile(spans, 0.99),
                 spans.size());
+    return spans;
   };
   measure("one kept-alive connection", true, 5000);
   measure("a new connection per request", false, 2000);
+  Dripping(server.Port(), [&](const char* name) { return measure(name, true, 20000); });
   done = true;
   clock.Wake();
   loop_thread.join();

@@ -1,5 +1,6 @@
 #include "host/live/http_wire.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -77,10 +78,15 @@ void AddFields(std::string_view text, std::vector<std::pair<std::string, std::st
 }
 
 // The next line of `bytes` from `at` (without its end, CRLF or LF); none
-// when no line end has arrived yet. `at` moves past the line.
-std::optional<std::string_view> NextLine(std::string_view bytes, std::size_t& at) {
-  const std::size_t end = bytes.find('\n', at);
-  if (end == std::string_view::npos) return std::nullopt;
+// when no line end has arrived yet. `at` moves past the line. The end is
+// looked for only past `scan`, where an earlier look found none, and
+// `scan` moves on when this one finds none either.
+std::optional<std::string_view> NextLine(std::string_view bytes, std::size_t& at, std::size_t& scan) {
+  const std::size_t end = bytes.find('\n', std::max(at, scan));
+  if (end == std::string_view::npos) {
+    scan = bytes.size();
+    return std::nullopt;
+  }
   std::string_view line = bytes.substr(at, end - at);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   at = end + 1;
@@ -100,51 +106,6 @@ HttpParse Refused(int status) {
   parse.kind = HttpParse::Kind::kRefused;
   parse.status = status;
   return parse;
-}
-
-// A chunked body from `at` on: kComplete with the body and the bytes used,
-// kIncomplete, or kRefused. A size or trailer line over kMaxChunkLine is
-// refused whether or not its end has arrived: how the bytes came in two
-// parts cannot change the answer.
-HttpParse Chunks(std::string_view bytes, std::size_t at, std::size_t max_body, std::string& body) {
-  for (;;) {
-    const std::size_t line_start = at;
-    const auto line = NextLine(bytes, at);
-    if (!line) return PartLineOver(bytes, line_start, kMaxChunkLine) ? Refused(400) : HttpParse{};
-    if (line->size() > kMaxChunkLine) return Refused(400);
-    const std::string_view size_text = Trimmed(line->substr(0, line->find(';')));
-    std::size_t size = 0;
-    const auto [end, error] =
-        std::from_chars(size_text.data(), size_text.data() + size_text.size(), size, 16);
-    if (size_text.empty() || error != std::errc() || end != size_text.data() + size_text.size()) {
-      return error == std::errc::result_out_of_range ? Refused(413) : Refused(400);
-    }
-    if (size == 0) {
-      // The trailer's fields are not needed: up to the empty line.
-      for (;;) {
-        const std::size_t trailer_start = at;
-        const auto trailer = NextLine(bytes, at);
-        if (!trailer) return PartLineOver(bytes, trailer_start, kMaxChunkLine) ? Refused(400) : HttpParse{};
-        if (trailer->size() > kMaxChunkLine) return Refused(400);
-        if (trailer->empty()) break;
-      }
-      HttpParse done;
-      done.kind = HttpParse::Kind::kComplete;
-      done.consumed = at;
-      return done;
-    }
-    if (size > max_body - body.size()) return Refused(413);
-    if (bytes.size() - at < size + 2) return {};
-    body.append(bytes.substr(at, size));
-    at += size;
-    if (bytes.substr(at, 2) == "\r\n") {
-      at += 2;
-    } else if (bytes[at] == '\n') {
-      at += 1;
-    } else {
-      return Refused(400);
-    }
-  }
 }
 
 }  // namespace
@@ -182,26 +143,35 @@ std::string PercentDecode(std::string_view text, bool plus_is_blank) {
   return out;
 }
 
-HttpParse ParseHttpRequest(std::string_view bytes, std::size_t max_head, std::size_t max_body) {
-  std::size_t at = 0;
-  // Blank lines before a request are left over from the one before.
-  while (at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n')) ++at;
-  const std::size_t head_start = at;
-  bool whole = false;
-  for (std::size_t scan = at; const auto line = NextLine(bytes, scan);) {
-    if (line->empty()) {
-      whole = true;
-      break;
-    }
-  }
-  if (!whole) {
-    if (bytes.size() - head_start > max_head) return Refused(431);
-    return {};
-  }
+HttpReader::HttpReader(std::size_t max_head, std::size_t max_body) : max_head_(max_head), max_body_(max_body) {}
 
-  HttpParse parse;
-  HttpRequest& request = parse.request;
-  const auto request_line = NextLine(bytes, at);
+void HttpReader::Reset() { *this = HttpReader(max_head_, max_body_); }
+
+HttpParse HttpReader::Read(std::string_view bytes) {
+  if (stage_ == Stage::kDone) return {};
+  if (stage_ != Stage::kHead) return ReadBody(bytes);
+  if (!head_begun_) {
+    // Blank lines before a request are left over from the one before.
+    while (at_ < bytes.size() && (bytes[at_] == '\r' || bytes[at_] == '\n')) ++at_;
+    if (at_ == bytes.size()) return {};
+    head_begun_ = true;
+    head_start_ = at_;
+  }
+  // The head ends with its first empty line; its first line is never empty.
+  for (;;) {
+    const auto line = NextLine(bytes, at_, scan_);
+    if (!line) return bytes.size() - head_start_ > max_head_ ? Refused(431) : HttpParse{};
+    if (line->empty()) break;
+  }
+  return TakeHead(bytes.substr(head_start_, at_ - head_start_));
+}
+
+// `head` up to and with its empty line.
+HttpParse HttpReader::TakeHead(std::string_view head) {
+  HttpRequest& request = request_;
+  std::size_t at = 0;
+  std::size_t scan = 0;
+  const auto request_line = NextLine(head, at, scan);
   const std::size_t first_space = request_line->find(' ');
   const std::size_t last_space = request_line->rfind(' ');
   if (first_space == std::string_view::npos || first_space == last_space) return Refused(400);
@@ -219,15 +189,15 @@ HttpParse ParseHttpRequest(std::string_view bytes, std::size_t max_head, std::si
   }
 
   for (;;) {
-    const auto line = NextLine(bytes, at);
-    if (!line) return Refused(400);  // cannot be: the head's end was found
+    const auto line = NextLine(head, at, scan);
+    if (!line) return Refused(400);  // cannot be: the head ends with its empty line
     if (line->empty()) break;
     const std::size_t colon = line->find(':');
     // A continued line (one that starts with a blank) is no longer allowed.
     if (colon == std::string_view::npos || !Token(line->substr(0, colon))) return Refused(400);
     request.headers.emplace_back(Lower(line->substr(0, colon)), std::string(Trimmed(line->substr(colon + 1))));
   }
-  if (at - head_start > max_head) return Refused(431);
+  if (head.size() > max_head_) return Refused(431);
   const std::size_t query = target.find('?');
   request.path = PercentDecode(target.substr(0, query), false);
   if (query != std::string_view::npos) AddFields(target.substr(query + 1), request.params);
@@ -237,8 +207,6 @@ HttpParse ParseHttpRequest(std::string_view bytes, std::size_t max_head, std::si
 
   // The body's length: one Content-Length, or a chunked body; both at once
   // could be read two ways, so neither is.
-  std::optional<std::size_t> length;
-  bool chunked = false;
   for (const auto& [name, value] : request.headers) {
     if (name == "content-length") {
       std::size_t given = 0;
@@ -248,43 +216,114 @@ HttpParse ParseHttpRequest(std::string_view bytes, std::size_t max_head, std::si
         return Refused(400);
       }
       if (error == std::errc::result_out_of_range) return Refused(413);
-      if (length && *length != given) return Refused(400);
-      length = given;
+      if (length_ && *length_ != given) return Refused(400);
+      length_ = given;
     } else if (name == "transfer-encoding") {
-      if (Lower(value) != "chunked" || chunked) return Refused(501);
-      chunked = true;
+      if (Lower(value) != "chunked" || chunked_) return Refused(501);
+      chunked_ = true;
     }
   }
-  if (chunked && length) return Refused(400);
-  if (length && *length > max_body) return Refused(413);
-  // A client that waits for "100 Continue" is judged by its head.
-  const auto waiting = [&](HttpParse incomplete) {
-    if (Lower(request.Header("expect")) == "100-continue") {
-      incomplete.wants_continue = true;
-      incomplete.request = std::move(request);
-    }
-    return incomplete;
-  };
+  if (chunked_ && length_) return Refused(400);
+  if (length_ && *length_ > max_body_) return Refused(413);
+  expects_continue_ = Lower(request.Header("expect")) == "100-continue";
 
-  if (chunked) {
-    std::string body;
-    HttpParse chunks = Chunks(bytes, at, max_body, body);
-    if (chunks.kind == HttpParse::Kind::kIncomplete) return waiting(std::move(chunks));
-    if (chunks.kind == HttpParse::Kind::kRefused) return chunks;
-    request.body = std::move(body);
-    at = chunks.consumed;
-  } else if (length) {
-    if (bytes.size() - at < *length) return waiting(HttpParse{});
-    request.body = std::string(bytes.substr(at, *length));
-    at += *length;
-  }
+  stage_ = chunked_ ? Stage::kChunkSize : Stage::kBody;
+  HttpParse parse;
+  parse.kind = HttpParse::Kind::kHead;
+  parse.request = request;
+  return parse;
+}
 
-  const std::string type = Lower(request.Header("content-type"));
+// A client that waits for "100 Continue" says so while its body is awaited.
+HttpParse HttpReader::Waiting() const {
+  HttpParse incomplete;
+  incomplete.wants_continue = expects_continue_;
+  return incomplete;
+}
+
+HttpParse HttpReader::Complete(std::size_t consumed) {
+  const std::string type = Lower(request_.Header("content-type"));
   if (Trimmed(std::string_view(type).substr(0, type.find(';'))) == "application/x-www-form-urlencoded") {
-    AddFields(request.body, request.params);
+    AddFields(request_.body, request_.params);
   }
+  HttpParse parse;
   parse.kind = HttpParse::Kind::kComplete;
-  parse.consumed = at;
+  parse.consumed = consumed;
+  parse.request = std::move(request_);
+  stage_ = Stage::kDone;
+  return parse;
+}
+
+HttpParse HttpReader::ReadBody(std::string_view bytes) {
+  if (chunked_) return ReadChunks(bytes);
+  if (!length_) return Complete(at_);
+  if (bytes.size() - at_ < *length_) return Waiting();
+  request_.body = std::string(bytes.substr(at_, *length_));
+  return Complete(at_ + *length_);
+}
+
+// A chunk is taken once it is whole; a size or trailer line over
+// kMaxChunkLine is refused whether or not its end has arrived: how the
+// bytes came in parts cannot change the answer.
+HttpParse HttpReader::ReadChunks(std::string_view bytes) {
+  std::string& body = request_.body;
+  for (;;) {
+    const std::size_t line_start = at_;
+    switch (stage_) {
+      case Stage::kChunkSize: {
+        const auto line = NextLine(bytes, at_, scan_);
+        if (!line) return PartLineOver(bytes, line_start, kMaxChunkLine) ? Refused(400) : Waiting();
+        if (line->size() > kMaxChunkLine) return Refused(400);
+        const std::string_view size_text = Trimmed(line->substr(0, line->find(';')));
+        std::size_t size = 0;
+        const auto [end, error] =
+            std::from_chars(size_text.data(), size_text.data() + size_text.size(), size, 16);
+        if (size_text.empty() || error != std::errc() || end != size_text.data() + size_text.size()) {
+          return error == std::errc::result_out_of_range ? Refused(413) : Refused(400);
+        }
+        // The trailer's fields are not needed: up to the empty line.
+        if (size == 0) {
+          stage_ = Stage::kTrailer;
+          break;
+        }
+        if (size > max_body_ - body.size()) return Refused(413);
+        chunk_ = size;
+        stage_ = Stage::kChunkData;
+        break;
+      }
+      case Stage::kChunkData:
+        if (bytes.size() - at_ < chunk_ + 2) return Waiting();
+        body.append(bytes.substr(at_, chunk_));
+        at_ += chunk_;
+        if (bytes.substr(at_, 2) == "\r\n") {
+          at_ += 2;
+        } else if (bytes[at_] == '\n') {
+          at_ += 1;
+        } else {
+          return Refused(400);
+        }
+        stage_ = Stage::kChunkSize;
+        break;
+      case Stage::kTrailer: {
+        const auto trailer = NextLine(bytes, at_, scan_);
+        if (!trailer) return PartLineOver(bytes, line_start, kMaxChunkLine) ? Refused(400) : Waiting();
+        if (trailer->size() > kMaxChunkLine) return Refused(400);
+        if (trailer->empty()) return Complete(at_);
+        break;
+      }
+      default:
+        return {};
+    }
+  }
+}
+
+HttpParse ParseHttpRequest(std::string_view bytes, std::size_t max_head, std::size_t max_body) {
+  HttpReader reader(max_head, max_body);
+  HttpParse parse = reader.Read(bytes);
+  if (parse.kind != HttpParse::Kind::kHead) return parse;
+  parse = reader.Read(bytes);
+  // What the server judges before it lets the body come.
+  if (parse.kind == HttpParse::Kind::kIncomplete && parse.wants_continue) parse.request = reader.Head();
   return parse;
 }
 

@@ -33,6 +33,7 @@ struct HttpRequest {
 struct HttpParse {
   enum class Kind {
     kIncomplete,  // more bytes are needed
+    kHead,        // HttpReader only: the head is whole and sound, in `request`
     kComplete,    // `request` is whole; `consumed` bytes were its own
     kRefused,     // answer `status` and close the connection
   };
@@ -46,9 +47,53 @@ struct HttpParse {
   HttpRequest request;
 };
 
+// Reads one request at a time from what a connection receives, keeping
+// its place between arrivals: however the bytes are split, each is looked
+// at about once, so a client that drips its request costs what its bytes
+// cost and no more. The answers are ParseHttpRequest's for the same bytes.
+class HttpReader {
+ public:
+  HttpReader(std::size_t max_head, std::size_t max_body);
+
+  // `bytes` hold the request from its first byte on (and maybe more); each
+  // call's bytes are the last call's with what arrived since behind them.
+  // Once per request, as soon as its head is whole and its framing sound,
+  // the answer is kHead with the head (without the body) in `request`, so
+  // that the head can be judged before any of the body is read; the next
+  // call goes on with the body. After kComplete or kRefused, Reset().
+  HttpParse Read(std::string_view bytes);
+  // The head once it is whole (method, path, the query's fields, headers).
+  const HttpRequest& Head() const { return request_; }
+  // The next request begins at the start of the next call's bytes.
+  void Reset();
+
+ private:
+  enum class Stage { kHead, kBody, kChunkSize, kChunkData, kTrailer, kDone };
+
+  HttpParse TakeHead(std::string_view head);
+  HttpParse ReadBody(std::string_view bytes);
+  HttpParse ReadChunks(std::string_view bytes);
+  HttpParse Waiting() const;
+  HttpParse Complete(std::size_t consumed);
+
+  std::size_t max_head_;
+  std::size_t max_body_;
+  Stage stage_ = Stage::kHead;
+  bool head_begun_ = false;  // the blank lines before it are behind
+  std::size_t head_start_ = 0;
+  std::size_t at_ = 0;    // where the next line, or the next of the body, begins
+  std::size_t scan_ = 0;  // how far a line end was looked for in vain
+  std::optional<std::size_t> length_;
+  bool chunked_ = false;
+  bool expects_continue_ = false;  // the client sends its body when told to
+  std::size_t chunk_ = 0;  // the size of the chunk whose data is awaited
+  HttpRequest request_;
+};
+
 // The request at the start of `bytes`. A head over `max_head` bytes is
 // refused with 431, a body over `max_body` bytes with 413 as soon as its
 // length is known (before the body arrives, where it says its length).
+// Never kHead.
 HttpParse ParseHttpRequest(std::string_view bytes, std::size_t max_head, std::size_t max_body);
 
 // "%41+b" as "A b" with `plus_is_blank`; a '%' without two hexadecimal

@@ -43,6 +43,9 @@ constexpr std::size_t kMaxInput = kMaxHead + 2 * LiveServer::kMaxBody;
 // is read and dropped for this long, so that closing does not reset the
 // connection under the answer before the client has read it.
 constexpr std::chrono::milliseconds kLinger{500};
+// New connections taken in one round: a crowd that connects at once waits
+// its turn with the connections already held.
+constexpr std::size_t kAcceptsPerRound = 8;
 // A full descriptor table: accepting waits this long before it tries again.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 
@@ -120,6 +123,7 @@ struct LiveServer::Impl {
     // of the server's count: the lowest has waited longest.
     std::uint64_t waiting_since = 0;
     std::string in;
+    HttpReader reader{kMaxHead, LiveServer::kMaxBody};  // where `in` was read up to
     std::string out;
     std::size_t sent = 0;
     bool close_after = false;  // once `out` has left
@@ -196,12 +200,9 @@ struct LiveServer::Impl {
   }
 
   void Route(Connection& c, const HttpRequest& request) {
+    // Let in by its head (Advance).
     c.keep_alive = request.keep_alive;
     c.head_only = request.method == "HEAD";
-    // Before anything else. A refused client gets its answer and no
-    // further hearing: what it has pipelined behind is dropped with the
-    // connection, which then makes room for a client that may ask.
-    if (const int refusal = Refusal(request); refusal != 0) return AnswerText(c, refusal, true);
     const bool get = request.method == "GET" || c.head_only;
     if (!get && request.method != "POST") return AnswerText(c, 501);
     if (get && request.path == "/") {
@@ -374,10 +375,13 @@ struct LiveServer::Impl {
   void AwaitRequest(Connection& c) {
     c.phase = Phase::kReading;
     c.waiting_since = ++waits;
-    c.deadline = clock.Now() + kRequestTime;
+    const TimePoint now = clock.Now();
+    // A request sent behind the last one has begun already.
+    c.deadline = now + (c.in.empty() ? kRequestTime : kArrivalTime);
   }
 
-  // Takes in what arrived; false when the client closed its side or the
+  // Takes in one buffer of what arrived, so that one busy client cannot
+  // hold the round; false when the client closed its side or the
   // connection failed.
   bool Receive(Connection& c) {
     char buffer[16 * 1024];
@@ -385,9 +389,11 @@ struct LiveServer::Impl {
       const ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
       if (n > 0) {
         // Only a request being read keeps its bytes.
-        if (c.phase == Phase::kReading) c.in.append(buffer, static_cast<std::size_t>(n));
-        if (c.phase == Phase::kReading && c.in.size() > kMaxInput) return true;
-        continue;
+        if (c.phase != Phase::kReading) return true;
+        // Its first byte: the rest comes at once, as a browser sends it.
+        if (c.in.empty()) c.deadline = std::min(c.deadline, clock.Now() + kArrivalTime);
+        c.in.append(buffer, static_cast<std::size_t>(n));
+        return true;
       }
       if (n == 0) return false;
       if (errno == EINTR) continue;
@@ -405,34 +411,40 @@ struct LiveServer::Impl {
         if (c.phase == Phase::kAnswering) AwaitRequest(c);
       }
       if (c.phase != Phase::kReading) return;
-      HttpParse parse = ParseHttpRequest(c.in, kMaxHead, kMaxBody);
-      if (parse.kind == HttpParse::Kind::kIncomplete) {
-        if (c.in.size() > kMaxInput) {
-          AnswerText(c, 413, true);
+      HttpParse parse = c.reader.Read(c.in);
+      switch (parse.kind) {
+        case HttpParse::Kind::kHead:
+          // Before anything else, and before any of the body is read. A
+          // refused client gets its answer and no further hearing: what it
+          // sends behind is dropped with the connection, which then makes
+          // room for a client that may ask.
+          c.keep_alive = parse.request.keep_alive;
+          c.head_only = parse.request.method == "HEAD";
+          if (const int refusal = Refusal(parse.request); refusal != 0) AnswerText(c, refusal, true);
           continue;
-        }
-        if (parse.wants_continue && !c.continued) {
-          // The client sends its body only when told to: one that would be
-          // refused is refused now, and its body is never asked for.
-          if (const int refusal = Refusal(parse.request); refusal != 0) {
-            c.head_only = false;
-            AnswerText(c, refusal, true);
+        case HttpParse::Kind::kIncomplete:
+          if (c.in.size() > kMaxInput) {
+            AnswerText(c, 413, true);
             continue;
           }
-          c.continued = true;
-          c.out += "HTTP/1.1 100 Continue\r\n\r\n";
-          if (!Flush(c)) return;
-        }
-        return;
+          if (parse.wants_continue && !c.continued) {
+            // The head was let in: the client may send its body now.
+            c.continued = true;
+            c.out += "HTTP/1.1 100 Continue\r\n\r\n";
+            if (!Flush(c)) return;
+          }
+          return;
+        case HttpParse::Kind::kRefused:
+          c.head_only = false;
+          AnswerText(c, parse.status, true);
+          continue;
+        case HttpParse::Kind::kComplete:
+          c.in.erase(0, parse.consumed);
+          c.reader.Reset();
+          c.continued = false;
+          Route(c, parse.request);
+          continue;
       }
-      if (parse.kind == HttpParse::Kind::kRefused) {
-        c.head_only = false;
-        AnswerText(c, parse.status, true);
-        continue;
-      }
-      c.in.erase(0, parse.consumed);
-      c.continued = false;
-      Route(c, parse.request);
     }
   }
 
@@ -449,7 +461,8 @@ struct LiveServer::Impl {
   }
 
   void Accept(TimePoint now) {
-    for (;;) {
+    // The rest wait in the queue for the next round.
+    for (std::size_t taken = 0; taken < kAcceptsPerRound;) {
       const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -458,6 +471,7 @@ struct LiveServer::Impl {
         }
         return;
       }
+      ++taken;
       const auto open = std::count_if(connections.begin(), connections.end(),
                                       [](const Connection& c) { return c.fd >= 0; });
       if (static_cast<std::size_t>(open) >= kMaxConnections) {

@@ -6,8 +6,10 @@
 // or "http://localhost:PORT"). Anything else is refused with 403 and
 // reaches nothing; every refusal (400, 403, 413, 431) closes the connection
 // after its answer, so a client that keeps sending what is refused never
-// holds a place another client needs; a client that waits for "100 Continue" before it sends
-// its body is refused before it is asked for the body. "/" answers the
+// holds a place another client needs. Every request is judged by its head
+// alone, as soon as the head is whole: a refused request's body is never
+// read, and a client that waits for "100 Continue" before it sends its
+// body is refused before it is asked for the body. "/" answers the
 // application page; "/api/events" is a server-sent event stream of the
 // board's versions; any other "/api/..." request is handed to the DTM's
 // thread through the inbox and answered with what the handler returns
@@ -26,6 +28,14 @@
 //   opening or of the answer before it (a kept-alive connection that stays
 //   quiet that long is closed), and an answer must be taken within that
 //   time, else the connection is closed;
+// - a browser sends a request in one go: once its first byte is here, the
+//   request must be whole within kArrivalTime, else the connection is
+//   closed, so a client that drips its head or body holds its place no
+//   longer than that;
+// - each round of the thread reads at most one buffer from each connection
+//   and takes at most a few new connections, and a request is parsed as
+//   its bytes arrive, never again from its start: a client that sends much
+//   or drips little costs its own bytes, and the others are served between;
 // - a request whose body is over kMaxBody bytes is answered 413 before its
 //   token is looked at or any handler runs;
 // - every JSON answer is valid UTF-8, whatever bytes the request held;
@@ -55,6 +65,7 @@ class LiveServer {
   static constexpr std::size_t kMaxConnections = 64;
   static constexpr std::size_t kMaxBody = 64 * 1024;
   static constexpr std::chrono::milliseconds kRequestTime{2000};
+  static constexpr std::chrono::milliseconds kArrivalTime{1000};
   // How long the stop lets the last answers and the streams' ends leave.
   static constexpr std::chrono::milliseconds kStopFlush{500};
 

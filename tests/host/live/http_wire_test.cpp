@@ -67,8 +67,68 @@ TEST_P(WholeHttpRequest, IsTakenWithItsFields) {
   EXPECT_EQ(parse.consumed, c.consumed);
 }
 
+// A reader given the bytes one more at a time, as a client that drips
+// them sends them: what it ends with, and whether it told the head once.
+struct Dripped {
+  HttpParse parse;
+  int heads = 0;
+};
+
+Dripped ReadByteByByte(const std::string& bytes) {
+  HttpReader reader(kHead, kBody);
+  Dripped dripped;
+  for (std::size_t size = 1; size <= bytes.size(); ++size) {
+    dripped.parse = reader.Read(std::string_view(bytes).substr(0, size));
+    if (dripped.parse.kind == Kind::kHead) {
+      ++dripped.heads;
+      dripped.parse = reader.Read(std::string_view(bytes).substr(0, size));
+    }
+    if (dripped.parse.kind == Kind::kComplete || dripped.parse.kind == Kind::kRefused) break;
+  }
+  return dripped;
+}
+
+TEST_P(WholeHttpRequest, IsTakenTheSameWhenItComesByteByByte) {
+  const Whole& c = GetParam();
+  const Dripped dripped = ReadByteByByte(c.bytes);
+  EXPECT_EQ(dripped.heads, 1);
+  const HttpParse& parse = dripped.parse;
+  ASSERT_EQ(parse.kind, Kind::kComplete);
+  EXPECT_EQ(parse.request.method, c.method);
+  EXPECT_EQ(parse.request.path, c.path);
+  EXPECT_EQ(parse.request.params, c.params);
+  EXPECT_EQ(parse.request.body, c.body);
+  EXPECT_EQ(parse.request.keep_alive, c.keep_alive);
+  EXPECT_EQ(parse.consumed, c.consumed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, WholeHttpRequest, ::testing::ValuesIn(kWhole),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// The head is told before any of the body is read, even when the body came
+// with it; the next request on the connection is read from its own start.
+TEST(HttpReaderTest, TellsTheHeadBeforeTheBodyAndReadsTheNextAfterReset) {
+  HttpReader reader(kHead, kBody);
+  const std::string first = "POST /x?token=t HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc";
+  const std::string second = "GET /y HTTP/1.1\r\n\r\n";
+  const HttpParse head = reader.Read(first);
+  ASSERT_EQ(head.kind, Kind::kHead);
+  EXPECT_EQ(head.request.method, "POST");
+  EXPECT_EQ(head.request.params, (Fields{{"token", "t"}}));
+  EXPECT_EQ(head.request.Header("content-length"), "3");
+  EXPECT_EQ(head.request.body, "");
+  EXPECT_EQ(head.consumed, 0u);
+  const HttpParse whole = reader.Read(first + second);
+  ASSERT_EQ(whole.kind, Kind::kComplete);
+  EXPECT_EQ(whole.request.body, "abc");
+  EXPECT_EQ(whole.consumed, 50u);
+  reader.Reset();
+  ASSERT_EQ(reader.Read(second).kind, Kind::kHead);
+  const HttpParse next = reader.Read(second);
+  ASSERT_EQ(next.kind, Kind::kComplete);
+  EXPECT_EQ(next.request.path, "/y");
+  EXPECT_EQ(next.consumed, 19u);
+}
 
 TEST(HttpRequestTest, HeadersAreFoundByTheirLowerCaseNameFirstOneCounting) {
   const HttpParse parse =
@@ -101,6 +161,12 @@ class UnfinishedHttpRequest : public ::testing::TestWithParam<Unfinished> {};
 
 TEST_P(UnfinishedHttpRequest, WaitsForMore) {
   const HttpParse parse = ParseHttpRequest(GetParam().bytes, kHead, kBody);
+  EXPECT_EQ(parse.kind, Kind::kIncomplete);
+  EXPECT_EQ(parse.wants_continue, GetParam().wants_continue);
+}
+
+TEST_P(UnfinishedHttpRequest, WaitsForMoreWhenItComesByteByByte) {
+  const HttpParse parse = ReadByteByByte(GetParam().bytes).parse;
   EXPECT_EQ(parse.kind, Kind::kIncomplete);
   EXPECT_EQ(parse.wants_continue, GetParam().wants_continue);
 }
@@ -164,6 +230,12 @@ class RefusedHttpRequest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusedHttpRequest, IsAnsweredWithTheStatusThatSaysWhy) {
   const HttpParse parse = ParseHttpRequest(GetParam().bytes, kHead, kBody);
+  EXPECT_EQ(parse.kind, Kind::kRefused);
+  EXPECT_EQ(parse.status, GetParam().status);
+}
+
+TEST_P(RefusedHttpRequest, IsRefusedTheSameWhenItComesByteByByte) {
+  const HttpParse parse = ReadByteByByte(GetParam().bytes).parse;
   EXPECT_EQ(parse.kind, Kind::kRefused);
   EXPECT_EQ(parse.status, GetParam().status);
 }

@@ -513,9 +513,10 @@ class RawClient {
     }
     return true;
   }
-  // One whole answer with a Content-Length, taken off what arrived.
-  std::optional<std::string> Answer() {
-    const auto give_up = SteadyClock::now() + kLost;
+  // One whole answer with a Content-Length, taken off what arrived; none
+  // when it has not come within `limit`.
+  std::optional<std::string> Answer(std::chrono::milliseconds limit = kLost) {
+    const auto give_up = SteadyClock::now() + limit;
     for (;;) {
       const std::size_t head_end = received_.find("\r\n\r\n");
       if (head_end != std::string::npos) {
@@ -551,6 +552,18 @@ class RawClient {
   std::string received_;
 };
 
+// Requests written out as a client sends them: "{port}" and "{token}"
+// stand for the server's.
+std::string Filled(std::string text, std::uint16_t port) {
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{port}", std::to_string(port)},
+                                    std::pair<std::string, std::string>{"{token}", kToken}}) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+      text.replace(at, mark.size(), value);
+    }
+  }
+  return text;
+}
+
 TEST_F(LiveServerTest, ConnectionThatSendsNothingIsClosedAtItsDeadline) {
   RawClient silent(server_->Port());
   ASSERT_TRUE(silent.Connected());
@@ -563,7 +576,8 @@ TEST_F(LiveServerTest, ConnectionThatSendsNothingIsClosedAtItsDeadline) {
 }
 
 // A client that sends its request a byte at a time keeps the connection
-// no longer than one that sends nothing, and the others are served meanwhile.
+// no longer than kArrivalTime after its first byte, and the others are
+// served meanwhile.
 TEST_F(LiveServerTest, SlowClientIsClosedAtItsDeadlineAndDelaysNoOne) {
   StartPump();
   RawClient slow(server_->Port());
@@ -572,10 +586,11 @@ TEST_F(LiveServerTest, SlowClientIsClosedAtItsDeadlineAndDelaysNoOne) {
   const std::string request = "GET " + WithToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1:" +
                               std::to_string(server_->Port()) + "\r\n\r\n";
   constexpr auto kStep = 100ms;
-  constexpr auto kSteps = LiveServer::kRequestTime / kStep;
+  constexpr auto kSteps = LiveServer::kArrivalTime / kStep;
   bool others_served = false;
   for (long step = 1; step <= kSteps; ++step) {
     ASSERT_TRUE(slow.Send(request.substr(static_cast<std::size_t>(step - 1), 1))) << step;
+    server_->Look();
     if (step == 3) {
       httplib::Client client = Client();
       const auto got = client.Get(WithToken("/api/state"));
@@ -591,6 +606,92 @@ TEST_F(LiveServerTest, SlowClientIsClosedAtItsDeadlineAndDelaysNoOne) {
   EXPECT_TRUE(others_served);
   EXPECT_EQ(calls_, 1);
 }
+
+struct DripCase {
+  const char* name;
+  std::string first;  // sent at once; "{port}" and "{token}" stand for the server's
+  std::string drip;   // then a piece of it each step
+};
+
+class DrippedRequest : public LiveServerTest, public ::testing::WithParamInterface<DripCase> {};
+
+// A head or body that comes slower than a browser ever sends it: the
+// connection is closed kArrivalTime after the request's first byte, well
+// before kRequestTime, and nothing of it reaches the handler.
+TEST_P(DrippedRequest, IsClosedAtItsArrivalTime) {
+  static_assert(LiveServer::kArrivalTime < LiveServer::kRequestTime);
+  StartPump();
+  RawClient client(server_->Port());
+  ASSERT_TRUE(client.Connected());
+  ASSERT_TRUE(Holds(1));
+  ASSERT_TRUE(client.Send(Filled(GetParam().first, server_->Port())));
+  server_->Look();  // the first byte is in before the clock moves
+  constexpr auto kStep = 100ms;
+  for (int step = 1; step < LiveServer::kArrivalTime / kStep; ++step) {
+    Pass(kStep);
+    ASSERT_TRUE(client.Send(GetParam().drip)) << step;
+    EXPECT_FALSE(client.ClosedNow()) << step;
+  }
+  Pass(kStep - 1ms);
+  EXPECT_FALSE(client.ClosedNow());
+  Pass(1ms);
+  EXPECT_TRUE(client.ReadUntilClosed(kLost));
+  EXPECT_EQ(client.Received(), "");
+  EXPECT_EQ(calls_, 0);
+}
+
+const DripCase kDripCases[] = {
+    {"HeadLineByLine", "GET /api/state?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n", "X:a\r\n"},
+    {"BodyByTheByte",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 100\r\n\r\n", "a"},
+    {"ChunkByChunk",
+     "POST /api/event?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nTransfer-Encoding: chunked\r\n\r\n",
+     "1\r\na\r\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, DrippedRequest, ::testing::ValuesIn(kDripCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+struct HeadRefusalCase {
+  const char* name;
+  std::string head;  // a POST whose body is never sent
+  std::string status_line;
+};
+
+class RefusedByItsHead : public LiveServerTest, public ::testing::WithParamInterface<HeadRefusalCase> {};
+
+// A request that would be refused is refused as soon as its head is whole:
+// its body is never waited for, so it is answered though none is sent.
+TEST_P(RefusedByItsHead, IsAnsweredBeforeItsBodyIsRead) {
+  StartPump();
+  RawClient client(server_->Port());
+  ASSERT_TRUE(client.Send(Filled(GetParam().head, server_->Port())));
+  const std::optional<std::string> answer = client.Answer();
+  ASSERT_TRUE(answer) << client.Received();
+  EXPECT_TRUE(answer->starts_with(GetParam().status_line)) << *answer;
+  EXPECT_NE(answer->find("\r\nConnection: close\r\n"), std::string::npos) << *answer;
+  EXPECT_TRUE(client.ReadUntilClosed(kLost));
+  EXPECT_EQ(calls_, 0);
+}
+
+const HeadRefusalCase kHeadRefusalCases[] = {
+    {"NoTokenWithALength",
+     "POST /api/frame HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 60000\r\n\r\n",
+     "HTTP/1.1 403 Forbidden\r\n"},
+    {"NoTokenChunked",
+     "POST /api/frame HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nTransfer-Encoding: chunked\r\n\r\n",
+     "HTTP/1.1 403 Forbidden\r\n"},
+    {"OtherHostName",
+     "POST /api/frame?token={token} HTTP/1.1\r\nHost: evil.example:{port}\r\nContent-Length: 10\r\n\r\n",
+     "HTTP/1.1 403 Forbidden\r\n"},
+    {"OtherOrigin",
+     "POST /api/frame?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://evil.example\r\n"
+     "Transfer-Encoding: chunked\r\n\r\n",
+     "HTTP/1.1 403 Forbidden\r\n"},
+    {"NoHost", "POST /api/frame?token={token} HTTP/1.1\r\nContent-Length: 10\r\n\r\n",
+     "HTTP/1.1 400 Bad Request\r\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, RefusedByItsHead, ::testing::ValuesIn(kHeadRefusalCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // A browser asks every request of a tab on few connections: none of them
 // runs out of requests, and each answer leaves as a whole.
@@ -767,18 +868,6 @@ TEST_F(LiveServerTest, HundredSilentConnectionsLeaveARequestItsAnswer) {
   EXPECT_FALSE(silent.back()->ClosedNow());
 }
 
-// Requests written out as a client sends them: "{port}" and "{token}"
-// stand for the server's.
-std::string Filled(std::string text, std::uint16_t port) {
-  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{port}", std::to_string(port)},
-                                    std::pair<std::string, std::string>{"{token}", kToken}}) {
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
-      text.replace(at, mark.size(), value);
-    }
-  }
-  return text;
-}
-
 // A local process that pipelines requests without the token on more
 // connections than the server holds, and never reads a byte of the
 // answers, keeps no one out: each refused connection is closed after its
@@ -828,6 +917,46 @@ TEST_F(LiveServerTest, HundredConnectionsPipeliningWithoutTheTokenLeaveARequestI
     if (received == refused) ++answered;
   }
   EXPECT_GE(answered, LiveServer::kMaxConnections - 1);
+}
+
+// Local processes that drip requests without the token on many
+// connections, a chunked body six bytes at a time or header lines one by
+// one, leave the person's requests their answers, each within a second.
+// The clock stands, so no deadline rids the server of the drippers.
+TEST_F(LiveServerTest, SixteenDrippingConnectionsLeaveATokenRequestItsAnswer) {
+  StartPump();
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server_->Port()) + "\r\n";
+  const auto body_drip = [](std::size_t i) { return i % 2 == 0; };
+  std::vector<std::unique_ptr<RawClient>> drippers;
+  for (std::size_t i = 0; i < 16; ++i) {
+    drippers.push_back(std::make_unique<RawClient>(server_->Port()));
+    ASSERT_TRUE(drippers.back()->Send("POST /api/frame HTTP/1.1\r\n" + host +
+                                      (body_drip(i) ? "Transfer-Encoding: chunked\r\n\r\n" : "")))
+        << i;
+  }
+  std::atomic<bool> done{false};
+  std::thread drip([&] {
+    while (!done) {
+      for (std::size_t i = 0; i < drippers.size(); ++i) {
+        drippers[i]->SendWhatFits(body_drip(i) ? "1\r\na\r\n" : "X:a\r\n");
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  RawClient asking(server_->Port());
+  const std::string request = "GET " + WithToken("/api/state") + " HTTP/1.1\r\n" + host + "\r\n";
+  int answered = 0;
+  for (int i = 0; i < 20; ++i) {
+    if (!asking.Send(request)) break;
+    const std::optional<std::string> answer = asking.Answer(1000ms);
+    if (!answer) break;
+    EXPECT_TRUE(answer->ends_with("\r\n\r\nGET /api/state ")) << *answer;
+    ++answered;
+  }
+  done = true;
+  drip.join();
+  EXPECT_EQ(answered, 20) << asking.Received();
+  EXPECT_EQ(calls_, answered);
 }
 
 struct ClosingCase {
