@@ -211,9 +211,12 @@ void PageHost::Click(forms::Control& control) {
 }
 
 void PageHost::PressKey(forms::Control& control, std::int16_t key_code,
-                        std::optional<std::int16_t> key_ascii, std::int16_t shift) {
+                        std::optional<std::int16_t> key_ascii, std::int16_t shift,
+                        const std::function<void()>& own_action) {
   TakeFocus(control);
-  control.Raise("KeyDown", {com::Variant(key_code), com::Variant(shift)});
+  forms::Args down{com::Variant(key_code), com::Variant(shift)};
+  control.Raise("KeyDown", down);
+  if (own_action && down[0].ToLong() != 0) own_action();
   if (key_ascii) control.Raise("KeyPress", {com::Variant(*key_ascii)});
   control.Raise("KeyUp", {com::Variant(key_code), com::Variant(shift)});
 }

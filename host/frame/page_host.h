@@ -86,9 +86,12 @@ class PageHost {
   void Click(forms::Control& control);
   // Focus, "KeyDown"(KeyCode, Shift), "KeyPress"(KeyAscii) for a key
   // with a character, "KeyUp"(KeyCode, Shift); `shift` holds the keys held
-  // with it (1 Shift, 2 Ctrl, 4 Alt).
+  // with it (1 Shift, 2 Ctrl, 4 Alt). `own_action` is what the key does to
+  // the control itself (a drop-down's arrow moves its choice): it runs
+  // after "KeyDown" unless a handler there consumed the key (KeyCode 0).
   void PressKey(forms::Control& control, std::int16_t key_code,
-                std::optional<std::int16_t> key_ascii, std::int16_t shift = 0);
+                std::optional<std::int16_t> key_ascii, std::int16_t shift = 0,
+                const std::function<void()>& own_action = {});
   // The user opens the control's context menu and chooses item `item`
   // (from 1): focus, then "MenuClick"(item).
   void ChooseMenuItem(forms::Control& control, std::int32_t item);

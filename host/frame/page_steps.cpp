@@ -5,8 +5,10 @@
 #include <charconv>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/frame/page_host.h"
+#include "host/render/pictures.h"
 #include "platform/com/error.h"
 #include "platform/com/utf8.h"
 #include "platform/controls/control_path.h"
@@ -101,9 +103,12 @@ class Steps {
         host_.Type(control, action.text);
         break;
       }
-      case K::kKey:
-        host_.PressKey(ControlOf(action.target, false), action.key_code, action.key_ascii, action.shift);
+      case K::kKey: {
+        forms::Control& control = ControlOf(action.target, false);
+        host_.PressKey(control, action.key_code, action.key_ascii, action.shift,
+                       [&] { MoveChoice(control, action); });
         break;
+      }
       case K::kFocus: host_.Focus(ControlOf(action.target, false)); break;
       case K::kTab: {
         forms::Control& strip = TabStripOf(action.target);
@@ -133,6 +138,41 @@ class Steps {
       throw StepRefused{Reason::kNotFound, "no field on " + page_ + " shows " + StepTextInMessage(name)};
     }
     throw StepRefused{Reason::kNotFound, "no control " + StepTextInMessage(name) + " on " + page_};
+  }
+
+  // Up, Down, Home and End on a field drawn as a drop-down move its choice
+  // as a browser's own select does: to the previous or next entry, stopping
+  // at either end, or to the first or last. The new choice is typed as a
+  // pick with the mouse types it, so the page hears the same events. A
+  // value that names no entry is drawn as an extra first entry: Down leaves
+  // it for the first choice, End for the last. Any other key, a key held
+  // with Ctrl or Alt, and a field that is no drop-down are left alone.
+  void MoveChoice(forms::Control& control, const PageAction& action) {
+    constexpr std::int16_t kEnd = 35, kHome = 36, kUp = 38, kDown = 40;
+    const std::int16_t key = action.key_code;
+    if ((key != kUp && key != kDown && key != kHome && key != kEnd) || (action.shift & 6) != 0) return;
+    if (control.Kind() != forms::ControlKind::kParameter) return;
+    forms::ControlState state;
+    control.Describe(state);
+    if (state.locked || render::IsCommandField(state)) return;
+    const std::vector<render::Choice> choices = render::Choices(state);
+    if (choices.empty()) return;
+    const std::optional<render::Choice> chosen = render::Chosen(state);
+    // The entry shown, counted among the choices; -1 for the extra one.
+    std::ptrdiff_t at = -1;
+    if (chosen) {
+      for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (choices[i].key == chosen->key) at = static_cast<std::ptrdiff_t>(i);
+      }
+    }
+    const auto last = static_cast<std::ptrdiff_t>(choices.size()) - 1;
+    std::ptrdiff_t to = at;
+    if (key == kDown) to = std::min(at + 1, last);
+    else if (key == kUp) to = at < 0 ? at : std::max<std::ptrdiff_t>(at - 1, 0);
+    else if (key == kHome) to = at < 0 ? at : 0;
+    else to = last;
+    if (to == at) return;
+    host_.Type(control, std::to_string(choices[static_cast<std::size_t>(to)].key));
   }
 
   // A control the user clicks rather than types into: one whose text is its

@@ -11,7 +11,11 @@
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "component/datamodel/data_element.h"
 #include "host/frame/browsers.h"
@@ -95,6 +99,16 @@ std::filesystem::path Shown(const std::filesystem::path& file) {
   return error ? file : whole.lexically_normal();
 }
 
+// What tells a file written from the one that was there: a file replaced
+// whole is another file, one written in place has another change time or
+// size. nullopt while there is none.
+using FileStamp = std::tuple<dev_t, ino_t, time_t, long, off_t>;
+std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
+  struct stat seen {};
+  if (::stat(file.c_str(), &seen) != 0) return std::nullopt;
+  return FileStamp{seen.st_dev, seen.st_ino, seen.st_ctim.tv_sec, seen.st_ctim.tv_nsec, seen.st_size};
+}
+
 }  // namespace
 
 struct FrameApp::Impl {
@@ -134,6 +148,13 @@ struct FrameApp::Impl {
     Impl& impl_;
   };
   SaveAnswers save_answers{*this};
+  // The file a page's save dialog was last answered with, and how it was
+  // before the page wrote it.
+  struct PageSave {
+    std::filesystem::path file;
+    std::optional<FileStamp> before;
+  };
+  std::optional<PageSave> page_save;
   std::vector<Tab> tabs;  // in opening order
   std::string active;     // the invoke id of the tab shown; "" for none
   std::uint32_t opened = 0;
@@ -475,7 +496,19 @@ struct FrameApp::Impl {
       Told(NothingSavedLine(language));
       return std::nullopt;
     }
+    // The page writes once the dialog returns; the request tells of it
+    // when it ends (TellPageSave).
+    page_save = PageSave{chosen, StampOf(chosen)};
     return chosen.string();
+  }
+
+  // The file a page's save dialog named is told once the page wrote it;
+  // where the page failed, its own message said so already.
+  void TellPageSave() {
+    if (!page_save) return;
+    const PageSave save = *std::exchange(page_save, std::nullopt);
+    const std::optional<FileStamp> now = StampOf(save.file);
+    if (now && now != save.before) Told(PageSavedLine(save.file, language));
   }
 
   // Opens the page of function `id` as a new tab, which is shown.
@@ -820,7 +853,14 @@ struct FrameApp::Impl {
     if (on_page) {
       for (const auto& t : Context().CommMan().QueuedTransfers()) before.push_back(t.id);
     }
-    ApiResponse response = (this->*handler)(request);
+    ApiResponse response;
+    try {
+      response = (this->*handler)(request);
+    } catch (...) {
+      TellPageSave();
+      throw;
+    }
+    TellPageSave();
     if (on_page) {
       for (const auto& t : Context().CommMan().QueuedTransfers()) {
         if (std::find(before.begin(), before.end(), t.id) != before.end()) continue;

@@ -52,6 +52,7 @@ struct Words {
   const char* save_prompt;
   const char* save_prompt_types;  // %1 the file types: "*.LOG"
   const char* nothing_saved;
+  const char* page_saved;  // %1 the file
   const char* replace_question;  // %1 the file
 };
 
@@ -103,6 +104,7 @@ const Words& WordsOf(std::int32_t language) {
       "Save to the file:",
       "Save to the file (%1):",
       "Nothing saved: the save was cancelled",
+      "Saved to %1",
       "%1 already exists.\nDo you want to replace it?",
   };
   static const Words kGerman = {
@@ -153,6 +155,7 @@ const Words& WordsOf(std::int32_t language) {
       "Speichern in die Datei:",
       "Speichern in die Datei (%1):",
       "Nichts gespeichert: das Speichern wurde abgebrochen",
+      "Gespeichert in %1",
       "%1 ist bereits vorhanden.\nMöchten Sie sie ersetzen?",
   };
   return German(language) ? kGerman : kEnglish;
@@ -303,6 +306,10 @@ std::string SavePrompt(const std::string& filter, std::int32_t language) {
 }
 
 std::string NothingSavedLine(std::int32_t language) { return WordsOf(language).nothing_saved; }
+
+std::string PageSavedLine(const std::filesystem::path& file, std::int32_t language) {
+  return Filled(WordsOf(language).page_saved, file.string());
+}
 
 std::string ReplaceQuestion(const std::filesystem::path& file, std::int32_t language) {
   return Filled(WordsOf(language).replace_question, file.string());

@@ -62,6 +62,8 @@ std::string FileProblemWords(FileProblem problem, bool writing, const std::files
 std::string SavePrompt(const std::string& filter, std::int32_t language);
 // A page's save dialog was cancelled.
 std::string NothingSavedLine(std::int32_t language);
+// A page's save dialog was answered and the page wrote FILE (named whole).
+std::string PageSavedLine(const std::filesystem::path& file, std::int32_t language);
 // What a save dialog that guards existing files asks before one is replaced.
 std::string ReplaceQuestion(const std::filesystem::path& file, std::int32_t language);
 

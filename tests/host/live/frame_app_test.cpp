@@ -150,6 +150,18 @@ class LiveFrame : public ::testing::Test {
     return "<no value>";
   }
 
+  // The text of the entry a field's drop-down shows chosen in the fragment.
+  static std::string ChosenEntry(const std::string& fragment, const std::string& name) {
+    const std::size_t field = fragment.find("data-name=\"" + name + "\"");
+    if (field == std::string::npos) return "<no field>";
+    const std::string part = fragment.substr(field, fragment.find("</select>", field) - field);
+    if (part.find("<select") == std::string::npos) return "<no drop-down>";
+    const std::size_t chosen = part.find(" selected>");
+    if (chosen == std::string::npos) return "<none chosen>";
+    const std::size_t from = chosen + std::string(" selected>").size();
+    return part.substr(from, part.find('<', from) - from);
+  }
+
   // A box's wait: the scripted steps run, in order, until it is answered.
   void Wait(const std::function<bool()>& done) {
     session_->Loop().RunUntilIdle();
@@ -1171,6 +1183,59 @@ TEST_F(LiveFrame, GermanTypedNumberIsReadAndShownWithItsComma) {
   EXPECT_EQ(stored, 0.7f);
 }
 
+// A drop-down's Up, Down, Home and End move its choice as a browser's own
+// select does, stopping at its ends, on a page and on a page hosted inside
+// another, in both languages; the page is drawn again with the new choice.
+TEST_F(LiveFrame, ADropDownTakesUpDownHomeAndEnd) {
+  struct Step {
+    const char* tab;  // "" the page's own
+    const char* control;
+    const char* key;
+    const char* english;  // the entry then chosen
+    const char* german;
+  };
+  const Step steps[] = {
+      // Function 2, "Direction of action": two choices.
+      {"", "ctlParameter(0)", "Down", "&lt;&gt; increasing/decreasing", "&lt;&gt; steigend/fallend"},
+      {"", "ctlParameter(0)", "Down", "&lt;&gt; increasing/decreasing", "&lt;&gt; steigend/fallend"},
+      {"", "ctlParameter(0)", "Up", "&gt;&gt; increasing/increasing", "&gt;&gt; steigend/steigend"},
+      // "Characteristic": 0, 1, 2 and 4, with Linear (1) chosen.
+      {"2", "ctlParameter(20)", "Up", "User-defined", "Benutzerdefiniert"},
+      {"", "ctlParameter(20)", "Up", "User-defined", "Benutzerdefiniert"},
+      {"", "ctlParameter(20)", "End", "Inverse equal percentage", "Gleichprozentig invers"},
+      {"", "ctlParameter(20)", "Down", "Inverse equal percentage", "Gleichprozentig invers"},
+      {"", "ctlParameter(20)", "Up", "Equal percentage", "Gleichprozentig"},
+      {"", "ctlParameter(20)", "Home", "User-defined", "Benutzerdefiniert"},
+      {"", "ctlParameter(20)", "Down", "Linear", "Linear"},
+  };
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    app_.reset();
+    session_.reset();
+    Start();
+    Do("/api/frame", {{"action", "language"}, {"value", german ? "de" : "en"}});
+    Do("/api/open", {{"function", "2"}});
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(step.control) + " " + step.key);
+      if (*step.tab != '\0') {
+        Do("/api/event", {{"tab", "page-1"}, {"control", "TabStrip"}, {"kind", "tab"}, {"index", step.tab}});
+      }
+      Do("/api/event", {{"tab", "page-1"}, {"control", step.control}, {"kind", "key"}, {"key", step.key}});
+      EXPECT_EQ(ChosenEntry(Page("page-1"), step.control), german ? step.german : step.english);
+    }
+    // Function 12 hosts the identification page: its polling address
+    // offers 0 to 15.
+    Do("/api/open", {{"function", "12"}});
+    for (const auto& [key, shown] : {std::pair{"End", "15"}, std::pair{"Up", "14"}, std::pair{"Home", "0"},
+                                     std::pair{"Down", "1"}}) {
+      SCOPED_TRACE(key);
+      Do("/api/event", {{"tab", "page-2"}, {"control", "ctlIdent.ctlParameter(0)"}, {"kind", "key"}, {"key", key}});
+      EXPECT_EQ(ChosenEntry(Page("page-2"), "ctlIdent.ctlParameter(0)"), shown);
+    }
+    EXPECT_EQ(State()["failures"], Json::array());
+  }
+}
+
 // The fields never group digits: in English "0,7" is no number, not 7.
 TEST_F(LiveFrame, EnglishTypedCommaIsRefusedAndMarked) {
   Start();
@@ -1342,16 +1407,22 @@ TEST_F(LiveFrame, ACyclicPageIsAnnouncedOnceACycle) {
 
 // The monitor's Save asks the person for its file as the frame asks for
 // its own, the same before and after the documentation page was opened: a
-// name given is written, a cancel writes nothing and the notices say so,
-// in the person's language.
+// name given is written and the notices name the file, a cancel writes
+// nothing and the notices say so, in the person's language.
 struct MonitorSaveCase {
   const char* name;
   bool documentation_first;  // function 13 opened before the save
   const char* language;
   bool cancel;
   std::string prompt;
-  std::string notice;  // the last notice after the save; "" none new
+  std::string notice;  // the last notice after the save, {file} the file's whole path
 };
+
+// `text` with {file} replaced by `file`.
+std::string WithFile(std::string text, const std::filesystem::path& file) {
+  if (const std::size_t at = text.find("{file}"); at != std::string::npos) text.replace(at, 6, file.string());
+  return text;
+}
 
 class MonitorSave : public LiveFrame, public ::testing::WithParamInterface<MonitorSaveCase> {
  protected:
@@ -1402,11 +1473,8 @@ TEST_P(MonitorSave, TheSaveDialogAsksThePerson) {
   const Json state = State();
   EXPECT_EQ(state["dialog"], nullptr);
   EXPECT_EQ(state["failures"], Json::array());
-  if (c.notice.empty()) {
-    EXPECT_EQ(state["notices"].size(), notices);
-  } else {
-    EXPECT_EQ(LastNotices(state, 1), Json::array({Notice(c.notice)}));
-  }
+  EXPECT_EQ(state["notices"].size(), notices + 1);
+  EXPECT_EQ(LastNotices(state, 1), Json::array({Notice(WithFile(c.notice, file))}));
   EXPECT_EQ(std::filesystem::exists(file), !c.cancel);
   if (!c.cancel) {
     const std::string written = ReadText(file);
@@ -1420,13 +1488,15 @@ TEST_P(MonitorSave, TheSaveDialogAsksThePerson) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MonitorSave,
     ::testing::Values(
-        MonitorSaveCase{"Written", false, "en", false, "Save to the file (*.LOG):", ""},
-        MonitorSaveCase{"WrittenAfterTheDocumentation", true, "en", false, "Save to the file (*.LOG):", ""},
+        MonitorSaveCase{"Written", false, "en", false, "Save to the file (*.LOG):", "Saved to {file}"},
+        MonitorSaveCase{"WrittenAfterTheDocumentation", true, "en", false, "Save to the file (*.LOG):",
+                        "Saved to {file}"},
         MonitorSaveCase{"Cancelled", false, "en", true, "Save to the file (*.LOG):",
                         "Nothing saved: the save was cancelled"},
         MonitorSaveCase{"CancelledAfterTheDocumentation", true, "en", true, "Save to the file (*.LOG):",
                         "Nothing saved: the save was cancelled"},
-        MonitorSaveCase{"WrittenInGerman", true, "de", false, "Speichern in die Datei (*.LOG):", ""},
+        MonitorSaveCase{"WrittenInGerman", true, "de", false, "Speichern in die Datei (*.LOG):",
+                        "Gespeichert in {file}"},
         MonitorSaveCase{"CancelledInGerman", false, "de", true, "Speichern in die Datei (*.LOG):",
                         "Nichts gespeichert: das Speichern wurde abgebrochen"}),
     [](const auto& i) { return std::string(i.param.name); });
@@ -1474,20 +1544,24 @@ TEST_F(MonitorSave, ANameAPersonCannotReadIsRefusedAndTheDialogStillWaits) {
 }
 
 // A file that exists is replaced only when the person says Yes to the
-// question the system's own dialog asks; No keeps it and nothing is saved.
+// question the system's own dialog asks, and the notices name it; No keeps
+// it and nothing is saved.
 TEST_F(MonitorSave, AnExistingFileIsReplacedOnlyAfterYes) {
   struct Case {
     const char* language;
     int button;  // 6 Yes, 7 No
     const char* question;
-    const char* notice;  // "" none new
+    const char* notice;
+    bool replaced;
   };
   const std::filesystem::path file = folder_.Path() / "protocol.log";
   const Case cases[] = {
-      {"en", 7, "{file} already exists.\nDo you want to replace it?", "Nothing saved: the save was cancelled"},
+      {"en", 7, "{file} already exists.\nDo you want to replace it?", "Nothing saved: the save was cancelled",
+       false},
       {"de", 7, "{file} ist bereits vorhanden.\nMöchten Sie sie ersetzen?",
-       "Nichts gespeichert: das Speichern wurde abgebrochen"},
-      {"en", 6, "{file} already exists.\nDo you want to replace it?", ""},
+       "Nichts gespeichert: das Speichern wurde abgebrochen", false},
+      {"en", 6, "{file} already exists.\nDo you want to replace it?", "Saved to {file}", true},
+      {"de", 6, "{file} ist bereits vorhanden.\nMöchten Sie sie ersetzen?", "Gespeichert in {file}", true},
   };
   Start();
   const ApiResponse opened = Post("/api/open", {{"function", "11"}});
@@ -1511,19 +1585,69 @@ TEST_F(MonitorSave, AnExistingFileIsReplacedOnlyAfterYes) {
     Do("/api/event", {{"tab", monitor}, {"control", "cmdSave"}, {"kind", "click"}});
     EXPECT_TRUE(script_.empty()) << "the question was not asked";
     script_.clear();
-    std::string question = c.question;
-    question.replace(question.find("{file}"), 6, file.string());
-    EXPECT_EQ(asked["text"], question);
+    EXPECT_EQ(asked["text"], WithFile(c.question, file));
     EXPECT_EQ(asked["style"], 4 + 48 + 256);
     const Json state = State();
-    if (*c.notice == '\0') {
-      EXPECT_EQ(state["notices"].size(), notices);
+    EXPECT_EQ(state["notices"].size(), notices + 1);
+    EXPECT_EQ(LastNotices(state, 1), Json::array({Notice(WithFile(c.notice, file))}));
+    if (c.replaced) {
       EXPECT_TRUE(ReadText(file).starts_with("VD4625FDT Version 1.0.32\r\n\r\n"));
     } else {
-      EXPECT_EQ(LastNotices(state, 1), Json::array({Notice(c.notice)}));
       EXPECT_EQ(ReadText(file), "kept");
     }
   }
+}
+
+// A bare name is written in the folder the frame was started from, and the
+// notice names the file with that folder. A save the page could not write
+// is told by the page's own message, and no notice says it was saved.
+TEST_F(MonitorSave, TheNoticeNamesTheWholePathOfWhatWasWritten) {
+  Start();
+  const ApiResponse opened = Post("/api/open", {{"function", "11"}});
+  ASSERT_EQ(opened.status, 200) << opened.body;
+  const std::string monitor = Body(opened)["tab"];
+  struct Case {
+    const char* answer;
+    const char* notice;  // "" none new
+  };
+  const Case cases[] = {
+      {"bare.log", "Saved to {folder}/bare.log"},
+      {"./sub/../dotted.log", "Saved to {folder}/dotted.log"},
+      {"missing/protocol.log", ""},
+  };
+  std::filesystem::create_directory(folder_.Path() / "sub");
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const std::size_t notices = State()["notices"].size();
+    script_.push_back([&] {
+      const std::string id = std::to_string(State()["dialog"]["id"].get<std::uint64_t>());
+      EXPECT_EQ(Post("/api/answer", {{"dialog", id}, {"file", c.answer}}).status, 200);
+    });
+    // The page's own message where it could not write.
+    AnswerEveryBox();
+    const ApiResponse clicked =
+        Post("/api/event", {{"tab", monitor}, {"control", "cmdSave"}, {"kind", "click"}});
+    EXPECT_EQ(clicked.status, 200) << clicked.body;
+    script_.clear();
+    const Json state = State();
+    if (*c.notice == '\0') {
+      const Json& all = state["notices"];
+      for (std::size_t i = notices; i < all.size(); ++i) {
+        EXPECT_FALSE(all[i]["text"].get<std::string>().starts_with("Saved to")) << all[i];
+      }
+    } else {
+      std::string notice = c.notice;
+      notice.replace(notice.find("{folder}"), 8, folder_.Path().string());
+      EXPECT_EQ(state["notices"].size(), notices + 1);
+      EXPECT_EQ(LastNotices(state, 1), Json::array({Notice(notice)}));
+    }
+  }
+  std::filesystem::current_path(here);
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path() / "bare.log"));
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path() / "dotted.log"));
+  EXPECT_EQ(boxes_answered_, 1) << "the failed save's message";
 }
 
 // ---- The documentation page (function 13) ------------------------------------------------

@@ -11,11 +11,12 @@ and download disabled, an open page marked offline) and on again, off the
 line with no page open a note why Upload and Download are greyed, the
 language switched with no English word left on the frame, the trend's value
 axes labelled and the headline's manual saying it is not installed, the data set
-saved (and a save that fails, in the frame's own words), a German search in
+saved (and a save that fails, in the frame's own words), a drop-down's
+Up, Down, Home and End on a page and a hosted page in both languages, a German search in
 lower case opening its hit's page on the field, and the program stopped
 with Ctrl-C; then a write-protected device refusing a download with one
 box, in both languages; the monitor's protocol saved to the file named in
-its prompt after the documentation was opened; and the server refusing
+its prompt after the documentation was opened, its line naming it; and the server refusing
 requests without the right token or to nothing.
 
   frame_browser_check.py VD4625_PROGRAM
@@ -943,6 +944,77 @@ class Check:
         wait_for("the dead band taken as 0,7", self.field_shows(dead_band, "0,7", "Changed"))
         print("ok: the dead band typed as 0,7 in German shows 0,7")
 
+    # What a drop-down of function 2 shows chosen after each key, by language:
+    # (tab, field, key, entry).
+    DROP_DOWN = {
+        "en": [("1", "ctlParameter(0)", "\ue015", "<> increasing/decreasing"),
+               ("1", "ctlParameter(0)", "\ue015", "<> increasing/decreasing"),
+               ("1", "ctlParameter(0)", "\ue011", ">> increasing/increasing"),
+               ("2", "ctlParameter(20)", "\ue010", "Inverse equal percentage"),
+               ("2", "ctlParameter(20)", "\ue013", "Equal percentage"),
+               ("2", "ctlParameter(20)", "\ue011", "User-defined"),
+               ("2", "ctlParameter(20)", "\ue015", "Linear")],
+        "de": [("1", "ctlParameter(0)", "\ue010", "<> steigend/fallend"),
+               ("1", "ctlParameter(0)", "\ue013", ">> steigend/steigend"),
+               ("1", "ctlParameter(0)", "\ue013", ">> steigend/steigend"),
+               ("2", "ctlParameter(20)", "\ue013", "Benutzerdefiniert"),
+               ("2", "ctlParameter(20)", "\ue010", "Gleichprozentig invers"),
+               ("2", "ctlParameter(20)", "\ue015", "Gleichprozentig invers"),
+               ("2", "ctlParameter(20)", "\ue011", "Benutzerdefiniert"),
+               ("2", "ctlParameter(20)", "\ue015", "Linear")],
+    }
+
+    def chosen(self, field):
+        """The text of the entry a field's drop-down shows chosen, and
+        whether the drop-down holds the focus; None without one."""
+        return self.browser.script(
+            "const s = document.querySelector('#page [data-name=\"' + arguments[0] + '\"] select');"
+            "if (!s) return null;"
+            "return [s.options[s.selectedIndex].textContent, document.activeElement === s];", field)
+
+    def close_active(self):
+        """Closes the tab shown; another of its function may stay open."""
+        tabs = self.count("#tabs [data-tab-id]")
+        self.browser.click("#tabs .frame-tab.active .close")
+        wait_for("the tab shown closes", lambda: self.count("#tabs [data-tab-id]") == tabs - 1)
+
+    def step_drop_down(self, language):
+        """A drop-down takes Up, Down, Home and End as the browser's own
+        select does, and keeps the focus as the page is drawn anew; then on
+        function 12's hosted page. Home and End in a text move its caret."""
+        self.open_function(2, "TabStrip")
+        shown_tab = None
+        for tab, field, key, entry in self.DROP_DOWN[language]:
+            if tab != shown_tab:
+                self.browser.click('#page nav.tabs[data-name="TabStrip"] .tab[data-tab="%s"]' % tab)
+                wait_for("tab %s's drop-down" % tab, lambda: self.chosen(field) is not None)
+                shown_tab = tab
+            self.browser.on_element('#page [data-name="%s"] select' % field, "/value", {"text": key})
+            wait_equal("%s after key %r" % (field, key), lambda: self.chosen(field), [entry, True])
+        keep_shot(self.browser, "drop-down-" + language)
+        self.close_active()
+        self.open_function(12, "TabStrip")
+        self.browser.click('#page nav.tabs[data-name="TabStrip"] .tab[data-tab="2"]')
+        field = "ctlOfflineParams.ctlParameter(0)"
+        wait_for("the hosted drop-down", lambda: self.chosen(field) is not None)
+        first = self.chosen(field)[0]
+        self.browser.on_element('#page [data-name="%s"] select' % field, "/value", {"text": "\ue010"})
+        wait_for("the hosted drop-down's last entry", lambda: (self.chosen(field) or [first])[0] != first)
+        self.browser.on_element('#page [data-name="%s"] select' % field, "/value", {"text": "\ue011"})
+        wait_equal("the hosted drop-down's first entry", lambda: self.chosen(field), [first, True])
+        # In a text, Home goes to its start: the digit typed there leads.
+        text = "ctlOfflineParams.ctlParameter(4)"
+        before = self.field(text)
+        self.browser.type('#page [data-name="%s"] input.value' % text, "5\ue011" + "9\ue007")
+        wait_for("the digit typed at the start", lambda: self.field(text) == "95")
+        self.browser.type('#page [data-name="%s"] input.value' % text, before + "\ue007")
+        wait_for("the value typed back", lambda: self.field(text) == before)
+        if self.state()["failures"]:
+            raise Failure("the drop-downs raised failures: %r" % self.state()["failures"])
+        self.close_active()
+        print("ok: in %s a drop-down takes Up, Down, Home and End, on function 2 and on function 12's "
+              "hosted page" % language)
+
     def step_hosted_page(self):
         """The offline container's second tab: the child's own strip and field."""
         self.open_function(12, "TabStrip")
@@ -1182,6 +1254,7 @@ class Check:
                     written = f.read()
                 if not written.startswith(b"VD4625FDT Version 1.0.32\r\n"):
                     raise Failure("the protocol file begins %r" % written[:60])
+                self.last_line("notice", "Notice", "Saved to " + protocol, "the save's line")
             else:
                 os.remove(protocol)
                 self.browser.command("POST", "/alert/dismiss", {})
@@ -1190,7 +1263,7 @@ class Check:
                     raise Failure("the cancelled save wrote %s" % protocol)
             wait_for("the prompt's dialog ends", self.page_idle)
         print("ok: the monitor's protocol is saved to the file named in its prompt after function 13 was "
-              "opened, and a cancelled prompt writes nothing and says so")
+              "opened, and the notices name it; a cancelled prompt writes nothing and says so")
         self.end_program("the third program")
 
     def browser_errors(self):
@@ -1249,6 +1322,7 @@ class Check:
         self.step_page_tabs()
         self.step_many_tabs()
         self.step_close()
+        self.step_drop_down("en")
         self.step_connection()
         self.events.append("CommunicationReleased(VD4625)")
         self.step_offline_note()
@@ -1273,6 +1347,7 @@ class Check:
         wait_for("the page's tab closes", lambda: self.count("#tabs [data-tab-id]") == 0)
         self.step_trend_and_headline()
         self.step_german_number()
+        self.step_drop_down("de")
         self.step_hosted_page()
         self.step_documentation("de")
         self.step_search()

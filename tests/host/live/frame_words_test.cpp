@@ -60,7 +60,7 @@ TEST(FrameWords, PagesAndBoxesInBothLanguages) {
 }
 
 // A save dialog's prompt names the patterns of its filter, not their
-// descriptions; a cancel's line says nothing was saved.
+// descriptions; a cancel's line says nothing was saved, a save's names the file.
 TEST(FrameWords, ASaveDialogsPromptAndItsCancel) {
   struct Case {
     std::string filter;
@@ -78,6 +78,8 @@ TEST(FrameWords, ASaveDialogsPromptAndItsCancel) {
   for (const Case& c : cases) EXPECT_EQ(SavePrompt(c.filter, c.language), c.prompt) << c.filter;
   EXPECT_EQ(NothingSavedLine(9), "Nothing saved: the save was cancelled");
   EXPECT_EQ(NothingSavedLine(7), "Nichts gespeichert: das Speichern wurde abgebrochen");
+  EXPECT_EQ(PageSavedLine("/home/me/VD4625.LOG", 9), "Saved to /home/me/VD4625.LOG");
+  EXPECT_EQ(PageSavedLine("/home/me/VD4625.LOG", 7), "Gespeichert in /home/me/VD4625.LOG");
 }
 
 // A frame started on a file says at once that it writes the changes back.
