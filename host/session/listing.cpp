@@ -87,7 +87,7 @@ void AddRows(runtime::DTMContext& context, const std::shared_ptr<clsDataElement>
     }
     // A write's member with no place in the request (command 48's status
     // after a download) is only read from the reply.
-    const bool value_written = written && (value.WriteRequestPosition >= 0 || &value == element.get());
+    const bool value_written = written && value.WriteRequestPosition >= 0;
     const bool value_shown = value_written || !outcome || *outcome == runtime::ResultOutcome::kAccepted;
     listing.rows.push_back({value.Name, CleanCell(value.Prompt),
                             value_shown ? CleanCell(DisplayValue(context, value, language)) : "",
