@@ -21,9 +21,10 @@ clsDataModel::clsDataModel(const runtime::Services& services)
   } catch (const com::ComError&) {
     seconds = 0;
   }
-  if (seconds == 0 || seconds >= 60) seconds = 10;
-  // A negative number makes no valid time: no silent retries at all.
-  m_BusyWait = std::chrono::seconds(seconds < 0 ? 0 : seconds);
+  // Only 1 to 59 s are a window; anything else, a negative number too, is
+  // no setting and leaves the default.
+  if (seconds <= 0 || seconds >= 60) seconds = 10;
+  m_BusyWait = std::chrono::seconds(seconds);
 }
 
 std::string clsDataModel::IPrivateDataModel_DTMName() { return kApplicationTitle; }

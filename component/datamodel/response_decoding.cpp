@@ -30,6 +30,23 @@ using namespace hart_coding;
 // element's data.
 constexpr std::int32_t kTooFewDataBytesCode = 5;
 
+bool IsWholeSubtype(const com::Variant& value) {
+  const com::VarType type = value.Type();
+  return type == com::VarType::Byte || type == com::VarType::Integer || type == com::VarType::Long;
+}
+
+// The device's echo of a whole number it was written, in the subtype the
+// element held it in: a value that did not change keeps the subtype it was
+// loaded with, so the data set saves the same bytes (an action's Integer
+// would come back a Byte).
+com::Variant EchoOfWritten(const com::Variant& echo, const com::Variant& written) {
+  if (IsWholeSubtype(echo) && IsWholeSubtype(written) && echo.Type() != written.Type() &&
+      echo.ToLong() == written.ToLong()) {
+    return written;
+  }
+  return echo;
+}
+
 // Whether rounding changed a received value, judged at the precision it
 // arrived in: a Single of 42.3 rounded to the Double 42.3 is unchanged.
 bool SameAtReceivedPrecision(const com::Variant& received, const com::Variant& rounded) {
@@ -196,14 +213,27 @@ void clsDataModel::EvaluateResponse(runtime::DTMContext& context,
     context.Parameters().NotifyChanged(
         std::dynamic_pointer_cast<IPrivateDataElement>(element.shared_from_this()), "");
   } else {
+    bool answered_member = false;
     for (const DataElementPtr& member_ptr : context.Parameters().GetGroupMembers(element.Name)) {
       const auto member = AsElement(member_ptr);
       if (!Matches(*member, transaction.Command, write)) continue;
+      answered_member = true;
       member->CmdErr = element.CmdErr;
       const std::int32_t member_class = decode_one(*member);
       member->SetStatusFlags((member->StatusFlags() & ~kClearedOnAnswer) | member_class);
       context.CommMan().OnResultClass(member_class);
       context.Parameters().NotifyChanged(member_ptr, "");
+    }
+    // A group that holds no value the reply answers (command 1's) still
+    // tells how the device took its transaction: a refusal is no success,
+    // and neither is a reply without data, whatever its code.
+    if (!answered_member) {
+      std::int32_t group_class = result_class;
+      if (!flagged && !retry_pending && !write && buffer.Length() == 0) {
+        group_class = response_class::kTooFewDataBytes;
+        element.CmdErr = CommandErrorText(context, element, kTooFewDataBytesCode);
+      }
+      context.CommMan().OnResultClass(group_class);
     }
   }
 
@@ -336,6 +366,7 @@ clsDataModel::Received clsDataModel::DecodeResponseValue(runtime::DTMContext& co
       default:
         return Received::kFailed;
     }
+    if (write) value = EchoOfWritten(value, element.TransientValue);
     element.DeviceValue = value;
     element.PersistentValue = com::Variant();
     const bool take = write || (element.StatusFlags() & flags::kOnlineEdit) == 0 ||

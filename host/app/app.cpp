@@ -24,7 +24,7 @@ constexpr const char* kFooter =
     "  0  every transaction was answered and accepted\n"
     "  1  any other error (set-up, files, the component refused a step)\n"
     "  2  usage error (unknown command, option or element, wrong value)\n"
-    "  3  some values were refused, not answered or left busy by the device\n"
+    "  3  some values were refused, not answered or left busy by the device, or never sent\n"
     "  4  the device is of another type and the question was answered No\n"
     "\n"
     "Environment:\n"

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <tuple>
 #include <utility>
 
 #include "component/datamodel/data_element.h"
@@ -39,6 +38,7 @@ struct Words {
   const char* transaction;  // the singular forms
   const char* value_read;
   const char* value_written;
+  const char* not_sent;
 };
 
 const Words& WordsOf(std::int32_t language) {
@@ -47,13 +47,13 @@ const Words& WordsOf(std::int32_t language) {
                                  "refused",  "busy",         "not answered",
                                  "not transferred", "transactions", "values read",
                                  "values written", "transaction", "value read",
-                                 "value written"};
+                                 "value written", "not sent"};
   static const Words kGerman = {"Pfad",      "Bezeichnung",     "Wert",
                                 "Einheit",   "Status",          "ok",
                                 "abgelehnt", "besetzt",         "keine Antwort",
                                 "nicht übertragen", "Transaktionen", "Werte gelesen",
                                 "Werte geschrieben", "Transaktion", "Wert gelesen",
-                                "Wert geschrieben"};
+                                "Wert geschrieben", "nicht gesendet"};
   return German(language) ? kGerman : kEnglish;
 }
 
@@ -61,19 +61,23 @@ const Words& WordsOf(std::int32_t language) {
 // taken from the row that has it and carried to the writes that were ended
 // unsent after it (they hold no word of their own).
 // `reasons`: what the result's elements said of it when it ended, if known.
+// `written`: the transaction wrote the values; `sent`: it went out.
 void AddRows(runtime::DTMContext& context, const std::shared_ptr<clsDataElement>& element,
-             std::optional<runtime::ResultOutcome> outcome, std::int32_t language,
-             Listing& listing, std::string& write_protection,
+             std::optional<runtime::ResultOutcome> outcome, bool written, bool sent,
+             std::int32_t language, Listing& listing, std::string& write_protection,
              const std::map<std::string, std::string>* reasons = nullptr) {
   // A value that was to be read and did not arrive is not shown: what the
   // element holds is not the device's.
-  const bool shown = listing.writing || !outcome || *outcome == runtime::ResultOutcome::kAccepted;
+  // A transaction that never went out and was not refused for a reason of
+  // the device's: nobody answered, because nobody was asked.
+  const bool unsent = !sent && outcome == runtime::ResultOutcome::kNotAnswered;
   auto add = [&](const clsDataElement& value) {
     std::optional<std::string> reason;
     if (reasons) {
       if (const auto it = reasons->find(value.Name); it != reasons->end()) reason = it->second;
     }
-    std::string status = StatusText(value, outcome, language, reason);
+    std::string status =
+        unsent ? WordsOf(language).not_sent : StatusText(value, outcome, language, reason);
     if (flags::IsWriteProtected(value.StatusFlags())) {
       if (!value.CmdErr.empty()) {
         write_protection = value.CmdErr;
@@ -81,13 +85,25 @@ void AddRows(runtime::DTMContext& context, const std::shared_ptr<clsDataElement>
         status += ": " + write_protection;
       }
     }
+    // A write's member with no place in the request (command 48's status
+    // after a download) is only read from the reply.
+    const bool value_written = written && value.WriteRequestPosition >= 0;
+    const bool value_shown = value_written || !outcome || *outcome == runtime::ResultOutcome::kAccepted;
     listing.rows.push_back({value.Name, CleanCell(value.Prompt),
-                            shown ? CleanCell(DisplayValue(context, value, language)) : "",
-                            CleanCell(value.UnitString(context)), CleanCell(status), outcome});
+                            value_shown ? CleanCell(DisplayValue(context, value, language)) : "",
+                            CleanCell(value.UnitString(context)), CleanCell(status), outcome,
+                            value_written, sent});
   };
   if (element->Name.ends_with("/")) {
+    const std::size_t before = listing.rows.size();
     for (const DataElementPtr& member : context.Parameters().GetGroupMembers(element->Name)) {
       if (auto typed = std::dynamic_pointer_cast<clsDataElement>(member)) add(*typed);
+    }
+    // A group without values (command 1's) still had its transaction: one
+    // that went wrong is named by the group, or the listing would read as
+    // if everything was taken.
+    if (listing.rows.size() == before && outcome && *outcome != runtime::ResultOutcome::kAccepted) {
+      add(*element);
     }
   } else {
     add(*element);
@@ -96,9 +112,28 @@ void AddRows(runtime::DTMContext& context, const std::shared_ptr<clsDataElement>
 
 }  // namespace
 
+namespace {
+
+bool Unsent(const ListingRow& row) {
+  return !row.sent && row.outcome == runtime::ResultOutcome::kNotAnswered;
+}
+
+}  // namespace
+
 std::size_t Listing::Count(std::optional<runtime::ResultOutcome> outcome) const {
-  return static_cast<std::size_t>(std::count_if(
-      rows.begin(), rows.end(), [&](const ListingRow& row) { return row.outcome == outcome; }));
+  return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [&](const ListingRow& row) {
+    return row.outcome == outcome && !Unsent(row);
+  }));
+}
+
+std::size_t Listing::Taken(bool written) const {
+  return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [&](const ListingRow& row) {
+    return row.outcome == runtime::ResultOutcome::kAccepted && row.written == written;
+  }));
+}
+
+std::size_t Listing::NotSent() const {
+  return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), Unsent));
 }
 
 bool Listing::AllAccepted() const {
@@ -185,15 +220,27 @@ std::string StatusText(const clsDataElement& element,
   return text;
 }
 
+namespace {
+
+std::size_t SentCount(const std::vector<runtime::ProcessResult>& results) {
+  return static_cast<std::size_t>(std::count_if(
+      results.begin(), results.end(), [](const runtime::ProcessResult& r) { return r.Sent; }));
+}
+
+}  // namespace
+
 Listing ListResults(runtime::DTMContext& context, const std::vector<runtime::ProcessResult>& results,
                     std::int32_t language, bool writing) {
   Listing listing;
   listing.writing = writing;
-  listing.transactions = results.size();
+  listing.transactions = SentCount(results);
   std::string write_protection;
   for (const runtime::ProcessResult& result : results) {
     auto element = std::dynamic_pointer_cast<clsDataElement>(result.Element);
-    if (element) AddRows(context, element, result.Outcome, language, listing, write_protection);
+    if (element) {
+      AddRows(context, element, result.Outcome, result.Write, result.Sent, language, listing,
+              write_protection);
+    }
   }
   return listing;
 }
@@ -201,30 +248,34 @@ Listing ListResults(runtime::DTMContext& context, const std::vector<runtime::Pro
 Listing ListTargets(runtime::DTMContext& context, const std::vector<std::string>& targets,
                     const std::vector<runtime::ProcessResult>& results, std::int32_t language,
                     const ResultReasons& reasons) {
-  // Each element's last result: its outcome and its index.
-  std::map<std::string, std::pair<runtime::ResultOutcome, std::size_t>> outcomes;
+  // Each element's last result, by its index.
+  std::map<std::string, std::size_t> last;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const runtime::ProcessResult& result = results[i];
-    if (result.Element) outcomes[result.Element->IPrivateDataElement_Name()] = {result.Outcome, i};
+    if (result.Element) last[result.Element->IPrivateDataElement_Name()] = i;
   }
   Listing listing;
-  listing.transactions = results.size();
+  listing.transactions = SentCount(results);
   for (const std::string& path : targets) {
     auto element = std::dynamic_pointer_cast<clsDataElement>(context.Parameters().Find(path));
     if (!element) continue;
-    std::optional<runtime::ResultOutcome> outcome;
     std::optional<std::size_t> index;
-    if (auto it = outcomes.find(element->Name); it != outcomes.end()) {
-      std::tie(outcome, index) = it->second;
+    if (auto it = last.find(element->Name); it != last.end()) {
+      index = it->second;
     } else if (auto parent = element->GetParentParameter(context.Parameters())) {
-      if (auto group = outcomes.find(parent->Name); group != outcomes.end()) {
-        std::tie(outcome, index) = group->second;
-      }
+      if (auto group = last.find(parent->Name); group != last.end()) index = group->second;
+    }
+    std::optional<runtime::ResultOutcome> outcome;
+    bool sent = true;
+    if (index) {
+      outcome = results[*index].Outcome;
+      sent = results[*index].Sent;
     }
     const std::map<std::string, std::string>* reasons_of_result =
         index && *index < reasons.size() ? &reasons[*index] : nullptr;
     std::string write_protection;
-    AddRows(context, element, outcome, language, listing, write_protection, reasons_of_result);
+    AddRows(context, element, outcome, false, sent, language, listing, write_protection,
+            reasons_of_result);
   }
   return listing;
 }
@@ -232,17 +283,23 @@ Listing ListTargets(runtime::DTMContext& context, const std::vector<std::string>
 std::string SummaryLine(const Listing& listing, std::int32_t language) {
   const Words& words = WordsOf(language);
   using Outcome = runtime::ResultOutcome;
-  const std::size_t taken = listing.Count(Outcome::kAccepted);
-  const char* values = listing.writing ? (taken == 1 ? words.value_written : words.values_written)
-                                       : (taken == 1 ? words.value_read : words.values_read);
-  std::string line =
-      std::to_string(listing.transactions) + " " +
-      (listing.transactions == 1 ? words.transaction : words.transactions) + ", " +
-      std::to_string(taken) + " " + values + ", " +
-      std::to_string(listing.Count(Outcome::kRefused)) + " " + words.refused + ", " +
-      std::to_string(listing.Count(Outcome::kNotAnswered)) + " " + words.not_answered;
+  auto counted = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string line = counted(listing.transactions, words.transaction, words.transactions) + ", ";
+  // A download reads too (the device's status after the writes): what it
+  // wrote and what it read are told apart.
+  if (listing.writing) {
+    line += counted(listing.Taken(true), words.value_written, words.values_written) + ", ";
+  }
+  line += counted(listing.Taken(false), words.value_read, words.values_read) + ", " +
+          std::to_string(listing.Count(Outcome::kRefused)) + " " + words.refused + ", " +
+          std::to_string(listing.Count(Outcome::kNotAnswered)) + " " + words.not_answered;
   if (const std::size_t busy = listing.Count(Outcome::kBusy); busy != 0) {
     line += ", " + std::to_string(busy) + " " + words.busy;
+  }
+  if (const std::size_t not_sent = listing.NotSent(); not_sent != 0) {
+    line += ", " + std::to_string(not_sent) + " " + words.not_sent;
   }
   return line;
 }

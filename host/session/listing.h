@@ -28,18 +28,28 @@ struct ListingRow {
   std::string path, label, value, unit, status;
   // How the value's transaction ended; nullopt when it was not transferred.
   std::optional<runtime::ResultOutcome> outcome;
+  // The value was written (else read); a written value shows also when the
+  // device did not take it.
+  bool written = false;
+  // Its transaction went out; one that never did is "not sent".
+  bool sent = true;
 };
 
 struct Listing {
   std::vector<ListingRow> rows;
+  // The transactions that went out to the device.
   std::size_t transactions = 0;
-  // A download: values written, not read; a value shows also when the
-  // device did not take it.
+  // A download: its summary counts the values written and those read apart.
   bool writing = false;
 
-  // Rows whose transaction ended so; `outcome` nullopt counts the rows
-  // that were not transferred.
+  // Rows whose transaction went out and ended so; `outcome` nullopt counts
+  // the rows that were not transferred.
   std::size_t Count(std::optional<runtime::ResultOutcome> outcome) const;
+  // Values the device took: written ones or read ones.
+  std::size_t Taken(bool written) const;
+  // Rows whose transaction never went out and that were not ended as
+  // refused for it (a write after the device said it is write-protected).
+  std::size_t NotSent() const;
   // True when every transaction was answered and accepted.
   bool AllAccepted() const;
 };
@@ -69,6 +79,8 @@ using ResultReasons = std::vector<std::map<std::string, std::string>>;
 
 // One row per value of the transfer's results (a group's members each get
 // the group's outcome), in the order of the results; `writing` for a download.
+// A group that holds no value and was not accepted gets a row of its own,
+// so its transaction is named and counted.
 Listing ListResults(runtime::DTMContext& context, const std::vector<runtime::ProcessResult>& results,
                     std::int32_t language, bool writing);
 // One row per value of `targets` (elements or groups); each takes the
@@ -78,7 +90,9 @@ Listing ListTargets(runtime::DTMContext& context, const std::vector<std::string>
                     const std::vector<runtime::ProcessResult>& results, std::int32_t language,
                     const ResultReasons& reasons = {});
 
-// "37 transactions, 166 values read, 0 refused, 0 not answered" in the language.
+// "37 transactions, 142 values read, 0 refused, 0 not answered" in the
+// language; a download's "64 transactions, 65 values written, 24 values read,
+// ..."; ", 3 busy" and ", 17 not sent" follow when there are any.
 std::string SummaryLine(const Listing& listing, std::int32_t language);
 
 // The header row and the rows; a table ends with the summary line, a TSV

@@ -488,7 +488,8 @@ void CommMan::Send(Transfer& transfer) {
       // A request that cannot be built is not sent: the element counts as
       // refused, and the rest still goes.
       ReportTransactionError(item, error);
-      transfer.results->push_back(ProcessResult{item.element, 0, ResultOutcome::kRefused});
+      transfer.results->push_back(
+          ProcessResult{item.element, 0, ResultOutcome::kRefused, item.write, false});
       ++transfer.next;
       return;
     }
@@ -509,7 +510,7 @@ void CommMan::Send(Transfer& transfer) {
   if (!accepted) {
     in_flight_id_.clear();
     prepared_.reset();
-    EndElement(transfer, kCommunicationFailure);
+    EndElement(transfer, kCommunicationFailure, false);
     return;
   }
   timeout_task_ = context_.GetServices().loop.PostAfter(timeout_, [this] {
@@ -525,9 +526,10 @@ void CommMan::ReportTransactionError(const TransferItem& item, const std::except
   context_.Report(name.empty() ? description : name + ": " + description);
 }
 
-void CommMan::EndElement(Transfer& transfer, std::int32_t status) {
+void CommMan::EndElement(Transfer& transfer, std::int32_t status, bool sent) {
   const ResultOutcome outcome = status == 0 ? read_outcome_ : ResultOutcome::kNotAnswered;
-  transfer.results->push_back(ProcessResult{transfer.items[transfer.next].element, status, outcome});
+  const TransferItem& item = transfer.items[transfer.next];
+  transfer.results->push_back(ProcessResult{item.element, status, outcome, item.write, sent});
   if (outcome != ResultOutcome::kAccepted) ++unaccepted_results_;
   ++transfer.next;
 }
@@ -537,7 +539,8 @@ void CommMan::EndWriteProtected(Transfer& transfer) {
   constexpr std::int32_t kNeededBit = 0x8;
   constexpr std::int32_t kWriteProtectedClass = 0x300000;
   const TransferItem item = transfer.items[transfer.next];
-  transfer.results->push_back(ProcessResult{item.element, kCommunicationFailure, ResultOutcome::kRefused});
+  transfer.results->push_back(
+      ProcessResult{item.element, kCommunicationFailure, ResultOutcome::kRefused, true, false});
   ++unaccepted_results_;
   ++transfer.next;
   if (!item.element) return;
@@ -561,7 +564,7 @@ void CommMan::EndWriteProtected(Transfer& transfer) {
 
 void CommMan::FailRemaining(Transfer& transfer) {
   prepared_.reset();
-  while (transfer.next < transfer.items.size()) EndElement(transfer, kCommunicationFailure);
+  while (transfer.next < transfer.items.size()) EndElement(transfer, kCommunicationFailure, false);
 }
 
 void CommMan::Finish() {

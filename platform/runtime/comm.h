@@ -61,6 +61,12 @@ struct ProcessResult {
   DataElementPtr Element;
   std::int32_t Status = 0;  // 0 done; -5 communication failure
   ResultOutcome Outcome = ResultOutcome::kAccepted;
+  bool Write = false;  // the element was written, not read
+  // The request went out to the frame's channel; false for an element ended
+  // without a transaction (the connection was lost or never stood, the
+  // request could not be built or the frame refused it, a write after the
+  // device said it is write-protected).
+  bool Sent = true;
 };
 
 // One element of a transfer: read it (write false) or write it.
@@ -151,7 +157,7 @@ class CommMan {
   //   read counts as one) is read by the data model too, but gives -5;
   // - a request the frame refuses, no answer within the transaction
   //   timeout, or a lost connection gives -5; once the connection is lost
-  //   every remaining element gets -5 at once.
+  //   every remaining element gets -5 at once, marked as not Sent.
   // `done(success)` runs once, from a task of the loop, after the last
   // element; success is true when every result's Outcome is kAccepted (also
   // when there is no result).
@@ -238,8 +244,8 @@ class CommMan {
   void Pump();
   void Send(Transfer& transfer);
   // The element's result: -5 is kNotAnswered, an answer takes the outcome
-  // of its read.
-  void EndElement(Transfer& transfer, std::int32_t status);
+  // of its read; `sent` when its request went out.
+  void EndElement(Transfer& transfer, std::int32_t status, bool sent = true);
   // An error the building or reading of a transaction raised stays inside
   // it: reported without a box, named by the element.
   void ReportTransactionError(const TransferItem& item, const std::exception& error);

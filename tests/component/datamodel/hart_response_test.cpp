@@ -120,8 +120,11 @@ const RowCase kRowCases[] = {
      {"SC130Tr8/Par2"}},
     {"SC131EchoOfTheOperatingModeIsTaken", "SC130Tr8/Par2", true, {0x41, 0x02},
      {{"SC130Tr8/Par2", std::uint8_t{2}}}},
-    {"SC132Echo", "SC132Inx2", true, {0x02}, {{"SC132Inx2", std::uint8_t{2}}}},
-    {"SC133Echo", "SC133Inx1", true, {0x01}, {{"SC133Inx1", std::uint8_t{1}}}},
+    // An echo of the number written keeps the subtype the element held it
+    // in (the action's Integer); another number is the device's byte.
+    {"SC132EchoKeepsTheWrittenInteger", "SC132Inx2", true, {0x02}, {{"SC132Inx2", std::int16_t{2}}}},
+    {"SC132EchoOfAnotherNumberIsAByte", "SC132Inx2", true, {0x03}, {{"SC132Inx2", std::uint8_t{3}}}},
+    {"SC133EchoKeepsTheWrittenInteger", "SC133Inx1", true, {0x01}, {{"SC133Inx1", std::int16_t{1}}}},
     {"SC134ReportsTheActionState", "SC134", true, {0xFE}, {{"SC134", std::uint8_t{254}}}},
     {"CC048GroupTakesBytesAndMaskedBits",
      "CC048/",
@@ -892,7 +895,8 @@ struct WindowCase {
 const WindowCase kWindowCases[] = {
     {"Missing", std::nullopt, 10}, {"Thirty", "30", 30}, {"SixtyIsTooLong", "60", 10},
     {"Zero", "0", 10},             {"NoNumber", "abc", 10}, {"Empty", "", 10},
-    {"FiftyNine", "59", 59},       {"One", "1", 1},      {"NegativeAsksAtOnce", "-5", 0},
+    {"FiftyNine", "59", 59},       {"One", "1", 1},      {"NegativeFallsBack", "-5", 10},
+    {"ThousandFallsBack", "1000", 10},
 };
 
 class BusyWindow : public BusySeries, public ::testing::WithParamInterface<WindowCase> {
@@ -979,7 +983,7 @@ TEST_F(BusyTransfer, AWholeTransferCountsInsteadOfRetrying) {
   EXPECT_EQ(dtm_->ParamBusyCounter(), 1);
 }
 
-TEST_F(BusyTransfer, NegativeWindowAsksAtTheFirstBusyReply) {
+TEST_F(BusyTransfer, NegativeWindowRetriesSilentlyForTheDefault) {
   English();
   ASSERT_EQ(registry_.SetValue(win::kHkeyLocalMachine, Registry::kRegistryPath,
                                win::StringValue("BusyWait", "-5")),
@@ -992,10 +996,12 @@ TEST_F(BusyTransfer, NegativeWindowAsksAtTheFirstBusyReply) {
   Probe();
   ASSERT_TRUE(dtm_->IDtm_SetLanguage(1033));
   messages_.answers = {kNo};
-  Device(100, 0s);
+  // Busy for 3 s of requests 100 ms apart: within the 10 s it falls back to.
+  Device(30, 0s);
   EXPECT_EQ(Transfer("T/Probe", false), std::vector<std::int32_t>{0});
-  EXPECT_EQ(TransactionRequests(), 1u);
-  EXPECT_EQ(Questions(), 1u);
+  EXPECT_EQ(TransactionRequests(), 31u);
+  EXPECT_EQ(Questions(), 0u);
+  EXPECT_EQ(Element("T/Probe").TransientValue, com::Variant(std::uint8_t{1}));
 }
 
 // ---- Device status --------------------------------------------------------------

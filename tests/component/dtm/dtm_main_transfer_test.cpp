@@ -165,16 +165,18 @@ TEST_F(DtmTransfer, DownloadWritesTheChangedSetAndAnUploadReadsItBack) {
 
 TEST_F(DtmTransfer, BusyRepliesDuringAnUploadEndInOneMessageWithTheCount) {
   registry_.SetValue(win::kHkeyLocalMachine, "Software\\VELDAR AG\\DTM4625_FDT12",
-                     win::StringValue("BusyWait", "-1"));
+                     win::StringValue("BusyWait", "1"));
   // The window is read when the model is made: make a new instance.
   std::shared_ptr<com::ClassFactory> factory;
   library_.DllGetClassObject(Library::Classes()[0].clsid, factory);
   dtm_ = std::dynamic_pointer_cast<DTMMain>(factory->CreateInstance());
   SetUpInstance();
   ASSERT_TRUE(dtm_->IDtm_SetCommunication(channel_));
-  device_.InjectBusy(3);
+  // The first element is asked again 100 ms apart for the 1 s window (11
+  // busy replies); once it is over, it and the next two end busy at once.
+  device_.InjectBusy(13);
   ASSERT_TRUE(dtm_->IDtmOnlineParameter_UploadRequest("u1", ""));
-  loop_.RunUntilIdle();
+  loop_.RunFor(std::chrono::seconds(30));
   const std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find('3'), std::string::npos);

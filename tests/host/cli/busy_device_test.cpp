@@ -94,5 +94,49 @@ TEST_F(BusyDevice, BusyFromTheConnectionIsAskedAtThePaceAndTheUploadEnds) {
       << run.err;
 }
 
+// "BusyWait" as the registry holds it, met by a device busy for 3 s: a
+// setting that is no window from 1 to 59 s leaves the default 10 s, so the
+// device is asked silently until it answers; a window of 2 s ends first.
+struct WindowCase {
+  const char* name;
+  const char* setting;
+  int status;
+  std::size_t boxes;
+  std::size_t asked;  // requests of command 13
+  const char* summary;
+};
+
+const WindowCase kWindowCases[] = {
+    {"Negative", "-5", status::kOk, 0, 31, "1 transaction, 3 values read, 0 refused, 0 not answered\n"},
+    {"Zero", "0", status::kOk, 0, 31, "1 transaction, 3 values read, 0 refused, 0 not answered\n"},
+    {"NoNumber", "abc", status::kOk, 0, 31, "1 transaction, 3 values read, 0 refused, 0 not answered\n"},
+    {"Sixty", "60", status::kOk, 0, 31, "1 transaction, 3 values read, 0 refused, 0 not answered\n"},
+    {"Thousand", "1000", status::kOk, 0, 31, "1 transaction, 3 values read, 0 refused, 0 not answered\n"},
+    {"TwoEndsFirst", "2", status::kIncomplete, 1, 21,
+     "1 transaction, 0 values read, 0 refused, 0 not answered, 3 busy\n"},
+};
+
+class BusyWaitSetting : public BusyDevice, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  void SetUp() override {
+    WriteText(folder_.Path() / "registry.reg",
+              std::string("[HKEY_LOCAL_MACHINE\\Software\\VELDAR AG\\DTM4625_FDT12]\n\"BusyWait\"=\"") +
+                  GetParam().setting + "\"\n");
+  }
+};
+
+TEST_P(BusyWaitSetting, AWindowOutsideOneToFiftyNineSecondsIsTheDefault) {
+  const CliRun run = RunCli({"read", "UC013/", "--answer", "no", "--trace", "--format", "tsv",
+                             "--device-profile", BusyFor("3s")},
+                            folder_);
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  EXPECT_EQ(Occurrences(run.err, "[box] The device is busy. -> No\n"), GetParam().boxes) << run.err;
+  EXPECT_EQ(Occurrences(run.err, "HART > cmd=13 "), GetParam().asked) << run.err;
+  EXPECT_NE(run.err.find(GetParam().summary), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BusyWaitSetting, ::testing::ValuesIn(kWindowCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace dtm::testing

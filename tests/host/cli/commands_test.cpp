@@ -191,8 +191,9 @@ const Case kCases[] = {
      {"upload", "--format", "tsv"},
      Fault::kSilent,
      status::kIncomplete,
-     {"UC013/Tag\tTag\t\t\tnot answered"},
-     {"37 transactions, 0 values read, 0 refused, 142 not answered\n"}},
+     {"UC013/Tag\tTag\t\t\tnot answered", "UC001/\t\t\t\tnot answered"},
+     // 142 values and command 1's group, which holds none.
+     {"37 transactions, 0 values read, 0 refused, 143 not answered\n"}},
     {"upload into a missing folder says so once",
      {"upload", "--save", "{folder}/missing/set.xml"},
      Fault::kNone,
@@ -223,7 +224,7 @@ const Case kCases[] = {
      {"download", "--load", "{set}"},
      Fault::kNone,
      status::kOk,
-     {"64 transactions, 89 values written, 0 refused, 0 not answered"},
+     {"64 transactions, 65 values written, 24 values read, 0 refused, 0 not answered"},
      {"DownloadFinished(download-1, true)"}},
     {"download into a write-protected device",
      {"download", "--load", "{set}", "--device-profile", "{protected}", "--format", "tsv"},
@@ -235,7 +236,8 @@ const Case kCases[] = {
       "SC128Tr7/Par2\tCharacteristic point y1\t10.5\t%\trefused: Device is write-protected"},
      // One box: the writes after the device's refusal are not sent.
      {"[box] The device is write-protected: the parameter was not written. -> OK\n",
-      "64 transactions, 0 values written, 89 refused, 0 not answered\n"}},
+      // One transaction went out: the device refused it, and the rest was not sent.
+      "1 transaction, 0 values written, 0 values read, 89 refused, 0 not answered\n"}},
     {"download of a file that is no data set",
      {"download", "--load", "{source}/README.md"},
      Fault::kNone,
@@ -300,7 +302,7 @@ const Case kCases[] = {
 
     // ---- option parsing ----
     {"help of one command", {"upload", "--help"}, Fault::kNone, status::kOk,
-     {"Usage: vd4625 upload [OPTIONS]", "  3  some values were refused, not answered or left busy by the device"},
+     {"Usage: vd4625 upload [OPTIONS]", "  3  some values were refused, not answered or left busy by the device, or never sent"},
      {}, {"Subcommands:"}},
     {"help anywhere on the line", {"read", "UC000/", "--trace", "--help"}, Fault::kNone,
      status::kOk, {"Usage: vd4625 read [OPTIONS] [path...]"}, {}},
@@ -583,7 +585,7 @@ TEST_F(Vd4625, AGoodSetDownloadsTheTextsAsSaved) {
                                  "82 08 20 0C 05 7D\n"),
             1u)
       << run.err;
-  EXPECT_EQ(Occurrences(run.err, "64 transactions, 89 values written, 0 refused, 0 not answered\n"),
+  EXPECT_EQ(Occurrences(run.err, "64 transactions, 65 values written, 24 values read, 0 refused, 0 not answered\n"),
             1u);
   EXPECT_EQ(run.err.find("vd4625:"), std::string::npos) << run.err;
 }

@@ -1152,8 +1152,34 @@ TEST_F(LiveFrame, ADownloadsEndIsANoticeOfItsOwn) {
   session_->Loop().RunFor(60s);
   EXPECT_EQ(State()["busy"], false);
   EXPECT_EQ(State()["notices"],
-            Json::array({Notice("Download finished: 65 transactions, 90 values written, 0 refused, 0 not answered"),
+            Json::array({Notice("Download finished: 65 transactions, 66 values written, 24 values read, "
+                                "0 refused, 0 not answered"),
                          Notice("Upload finished: 37 transactions, 142 values read, 0 refused, 0 not answered")}));
+}
+
+// A set that did not change saves the same bytes after a download: each
+// entry keeps the type it was loaded with (the actions' numbers, which the
+// device echoes as bytes, stay Integer), and the file written back when the
+// frame stops is the one loaded.
+TEST_F(LiveFrame, ADownloadedSetIsWrittenBackAsItWasLoaded) {
+  Start();
+  const std::filesystem::path file = folder_.Path() / "set.xml";
+  Do("/api/frame", {{"action", "upload"}}, 60s);
+  Do("/api/frame", {{"action", "save"}, {"file", file.string()}});
+  const std::string loaded = ReadText(file);
+  for (const char* entry : {"<Entry name=\"SC132Inx11\" type=\"Integer\" value=\"11\"/>",
+                            "<Entry name=\"SC132Inx12\" type=\"Integer\" value=\"12\"/>",
+                            "<Entry name=\"SC130Tr1/Par2\" type=\"Byte\" value=\"0\"/>"}) {
+    EXPECT_NE(loaded.find(entry), std::string::npos) << entry;
+  }
+  Do("/api/frame", {{"action", "load"}, {"file", file.string()}});
+  Do("/api/frame", {{"action", "download"}}, 60s);
+  EXPECT_EQ(LastNotices(State(), 1),
+            Json::array({Notice("Download finished: 64 transactions, 65 values written, 24 values read, "
+                                "0 refused, 0 not answered")}));
+  EXPECT_TRUE(app_->Shutdown());
+  EXPECT_EQ(EntriesDiffering(loaded, ReadText(file)), "");
+  EXPECT_EQ(ReadText(file), loaded);
 }
 
 TEST_F(LiveFrame, AProfileThatCannotBeReadLeavesTheFrameOfflineToConnectLater) {

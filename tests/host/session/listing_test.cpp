@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
-
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "component/datamodel/data_element.h"
 #include "host/session/listing.h"
@@ -92,13 +94,105 @@ TEST_F(ListingTest, EachMemberTakesItsGroupsOutcome) {
             "3 transactions, 3 values read, 1 refused, 4 not answered");
   EXPECT_EQ(host::SummaryLine(listing, kGerman),
             "3 Transaktionen, 3 Werte gelesen, 1 abgelehnt, 4 keine Antwort");
-
-  // A download shows the values it was to write, taken or not.
-  const host::Listing written = host::ListResults(Context(), results, kEnglish, true);
-  EXPECT_NE(written.rows[3].value, "");
-  EXPECT_EQ(host::SummaryLine(written, kEnglish),
-            "3 transactions, 3 values written, 1 refused, 4 not answered");
 }
+
+TEST_F(ListingTest, ADownloadShowsTheValuesItWasToWriteTakenOrNot) {
+  const std::vector<runtime::ProcessResult> results = {
+      {Element("SC128Tr1/Par1"), -5, ResultOutcome::kNotAnswered, true},
+      {Element("CC048/"), -5, ResultOutcome::kNotAnswered, true}};
+  const host::Listing written = host::ListResults(Context(), results, kEnglish, true);
+  ASSERT_EQ(written.rows.size(), 25u);
+  EXPECT_EQ(written.rows[0].path, "SC128Tr1/Par1");
+  EXPECT_EQ(written.rows[0].value, "90.0");
+  // Command 48's status is read from the reply, not written: none came.
+  EXPECT_EQ(written.rows[1].path, "CC048/St0");
+  EXPECT_EQ(written.rows[1].value, "");
+}
+
+// The summary counts what went over the line, each value by how its
+// transaction ended: a download's writes apart from the status it reads
+// after them, a group without values by its transaction, and what never
+// went out because the connection was gone.
+struct SummaryCase {
+  const char* name;
+  std::vector<std::pair<const char*, runtime::ProcessResult>> results;  // path, result
+  bool writing;
+  const char* english;
+  const char* german;
+  std::vector<std::pair<const char*, const char*>> statuses = {};  // path, English status
+};
+
+const SummaryCase kSummaryCases[] = {
+    {"DownloadCountsWrittenAndReadApart",
+     {{"UC013/", {nullptr, 0, ResultOutcome::kAccepted, true}},
+      {"SC128Tr2/Par2", {nullptr, 0, ResultOutcome::kRefused, true}},
+      {"CC048/", {nullptr, 0, ResultOutcome::kAccepted, true}}},
+     true,
+     "3 transactions, 3 values written, 24 values read, 1 refused, 0 not answered",
+     "3 Transaktionen, 3 Werte geschrieben, 24 Werte gelesen, 1 abgelehnt, 0 keine Antwort",
+     {{"UC013/Tag", "ok"}, {"SC128Tr2/Par2", "refused"}, {"CC048/St0", "ok"}}},
+    {"OneOfEach",
+     {{"SC128Tr2/Par2", {nullptr, 0, ResultOutcome::kAccepted, true}},
+      {"CC048/St0", {nullptr, 0, ResultOutcome::kAccepted, true}}},
+     true,
+     "2 transactions, 1 value written, 1 value read, 0 refused, 0 not answered",
+     "2 Transaktionen, 1 Wert geschrieben, 1 Wert gelesen, 0 abgelehnt, 0 keine Antwort"},
+    {"ARefusedGroupWithoutValuesIsNamed",
+     {{"UC001/", {nullptr, 0, ResultOutcome::kRefused}},
+      {"UC013/", {nullptr, 0, ResultOutcome::kAccepted}}},
+     false,
+     "2 transactions, 3 values read, 1 refused, 0 not answered",
+     "2 Transaktionen, 3 Werte gelesen, 1 abgelehnt, 0 keine Antwort",
+     {{"UC001/", "refused"}, {"UC013/Tag", "ok"}}},
+    {"AnAcceptedGroupWithoutValuesHasNoRow",
+     {{"UC001/", {nullptr, 0, ResultOutcome::kAccepted}}},
+     false,
+     "1 transaction, 0 values read, 0 refused, 0 not answered",
+     "1 Transaktion, 0 Werte gelesen, 0 abgelehnt, 0 keine Antwort"},
+    {"AfterTheLineBrokeTheRestIsNotSent",
+     {{"UC000/", {nullptr, 0, ResultOutcome::kAccepted}},
+      {"UC013/", {nullptr, -5, ResultOutcome::kNotAnswered, false, true}},
+      {"SC128Tr1/", {nullptr, -5, ResultOutcome::kNotAnswered, false, false}},
+      {"UC001/", {nullptr, -5, ResultOutcome::kNotAnswered, false, false}}},
+     false,
+     "2 transactions, 3 values read, 0 refused, 3 not answered, 5 not sent",
+     "2 Transaktionen, 3 Werte gelesen, 0 abgelehnt, 3 keine Antwort, 5 nicht gesendet",
+     {{"UC013/Tag", "not answered"}, {"SC128Tr1/Par1", "not sent"}, {"UC001/", "not sent"}}},
+    {"NothingSentAtAll",
+     {{"UC013/", {nullptr, -5, ResultOutcome::kNotAnswered, false, false}}},
+     false,
+     "0 transactions, 0 values read, 0 refused, 0 not answered, 3 not sent",
+     "0 Transaktionen, 0 Werte gelesen, 0 abgelehnt, 0 keine Antwort, 3 nicht gesendet"},
+    {"AWriteEndedUnsentForWriteProtectionStaysRefused",
+     {{"SC128Tr2/Par1", {nullptr, 0, ResultOutcome::kRefused, true}},
+      {"SC128Tr2/Par2", {nullptr, -5, ResultOutcome::kRefused, true, false}}},
+     true,
+     "1 transaction, 0 values written, 0 values read, 2 refused, 0 not answered",
+     "1 Transaktion, 0 Werte geschrieben, 0 Werte gelesen, 2 abgelehnt, 0 keine Antwort",
+     {{"SC128Tr2/Par2", "refused"}}},
+};
+
+class Summary : public ListingTest, public ::testing::WithParamInterface<SummaryCase> {};
+
+TEST_P(Summary, CountsWhatWentOverTheLine) {
+  std::vector<runtime::ProcessResult> results;
+  for (const auto& [path, result] : GetParam().results) {
+    results.push_back(result);
+    results.back().Element = Element(path);
+  }
+  const host::Listing listing = host::ListResults(Context(), results, kEnglish, GetParam().writing);
+  EXPECT_EQ(host::SummaryLine(listing, kEnglish), GetParam().english);
+  EXPECT_EQ(host::SummaryLine(listing, kGerman), GetParam().german);
+  for (const auto& [path, status] : GetParam().statuses) {
+    const auto row = std::find_if(listing.rows.begin(), listing.rows.end(),
+                                  [&](const host::ListingRow& r) { return r.path == path; });
+    ASSERT_NE(row, listing.rows.end()) << path;
+    EXPECT_EQ(row->status, status) << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Summary, ::testing::ValuesIn(kSummaryCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ListingTest, TargetsWithoutATransactionAreMarked) {
   const std::vector<runtime::ProcessResult> results = {
