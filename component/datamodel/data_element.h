@@ -153,6 +153,13 @@ class clsDataElement : public com::Object, public IPrivateDataElement {
   // are given in `nInitUnit`: a value in another unit is converted with the
   // data model's unit table first (unconverted when there is no table).
   std::int32_t CalcParamErrorFlags(runtime::DTMContext& context, const com::Variant& value) const;
+  // 0, or the input-error mark `value` earns as a value the element holds:
+  // a not-a-number or infinite Single or Double is no number or out of
+  // range, any other value gets the code of the first check above it fails.
+  // Empty and a value the element cannot judge earn none. A mark beside a
+  // held value that earns none is no longer the value's: it was left by
+  // typed input the field refused (the element kept its old value).
+  std::int32_t HeldValueInputError(runtime::DTMContext& context, const com::Variant& value) const;
   // The text of `index` in `ValueList` (a "[x] "/"[ ] " list of every bit
   // when `bBitEncoding`), and in `CmdErrList`.
   std::string GetStrValueFromIdxList(std::int32_t index) const;
