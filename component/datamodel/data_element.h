@@ -61,10 +61,11 @@ constexpr std::int32_t kWriteProtectedClass = 0x300000;
 constexpr std::int32_t kValidity = 0x1000000;
 constexpr std::int32_t kPrivateMask = 0x0F000000;  // validity and three reserved bits
 // What the instance data set keeps of the word: the private bits and Needed
-// (the input error is saved beside them, and taken back as it was saved).
+// (the input error is saved beside them, and taken back where the value
+// saved with it still fails its element's check).
 constexpr std::int32_t kPersistedMask = 0x0F000008;
 // Input error, communication error and response class: a loaded data set
-// starts without them, but for the input-error marks saved with its values.
+// starts without them, but for the input-error marks its values earn.
 constexpr std::int32_t kClearedOnLoad = 0x00FFF000;
 // The last transaction came back write-protected. The class bits alone
 // tell: a page's own marks (information, communication error) may stand
