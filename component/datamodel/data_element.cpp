@@ -261,6 +261,19 @@ std::int32_t clsDataElement::CalcParamErrorFlags(runtime::DTMContext& context,
   return 0;
 }
 
+std::int32_t clsDataElement::HeldValueInputError(runtime::DTMContext& context,
+                                                 const com::Variant& value) const {
+  if (value.IsEmpty()) return 0;
+  if ((ValueType == kVtSingle || ValueType == kVtDouble) && IsInvalidFloat(value)) {
+    return std::isnan(value.ToDouble()) ? flags::kNotNumeric : flags::kOutOfRange;
+  }
+  try {
+    return CalcParamErrorFlags(context, value) & flags::kInputErrorMask;
+  } catch (const com::ComError&) {
+    return 0;  // a value the element cannot judge is not marked on its word
+  }
+}
+
 // ---- Lists --------------------------------------------------------------------
 
 std::string clsDataElement::GetListText(const std::string& list, std::int32_t value,

@@ -61,10 +61,11 @@ constexpr std::int32_t kWriteProtectedClass = 0x300000;
 constexpr std::int32_t kValidity = 0x1000000;
 constexpr std::int32_t kPrivateMask = 0x0F000000;  // validity and three reserved bits
 // What the instance data set keeps of the word: the private bits and Needed
-// (the input error is saved beside them, and taken back as it was saved).
+// (the input error is saved beside them, and taken back where the value
+// saved with it still fails its element's check).
 constexpr std::int32_t kPersistedMask = 0x0F000008;
 // Input error, communication error and response class: a loaded data set
-// starts without them, but for the input-error marks saved with its values.
+// starts without them, but for the input-error marks its values earn.
 constexpr std::int32_t kClearedOnLoad = 0x00FFF000;
 // The last transaction came back write-protected. The class bits alone
 // tell: a page's own marks (information, communication error) may stand
@@ -153,6 +154,13 @@ class clsDataElement : public com::Object, public IPrivateDataElement {
   // are given in `nInitUnit`: a value in another unit is converted with the
   // data model's unit table first (unconverted when there is no table).
   std::int32_t CalcParamErrorFlags(runtime::DTMContext& context, const com::Variant& value) const;
+  // 0, or the input-error mark `value` earns as a value the element holds:
+  // a not-a-number or infinite Single or Double is no number or out of
+  // range, any other value gets the code of the first check above it fails.
+  // Empty and a value the element cannot judge earn none. A mark beside a
+  // held value that earns none is no longer the value's: it was left by
+  // typed input the field refused (the element kept its old value).
+  std::int32_t HeldValueInputError(runtime::DTMContext& context, const com::Variant& value) const;
   // The text of `index` in `ValueList` (a "[x] "/"[ ] " list of every bit
   // when `bBitEncoding`), and in `CmdErrList`.
   std::string GetStrValueFromIdxList(std::int32_t index) const;

@@ -14,6 +14,7 @@
 #include "component/common/conv_str.h"
 #include "component/datamodel/data_element.h"
 #include "component/datamodel/data_model.h"
+#include "platform/com/calendar.h"
 #include "platform/com/error.h"
 #include "platform/com/format.h"
 #include "platform/com/utf8.h"
@@ -100,6 +101,11 @@ std::string Shown(const com::Variant& value) {
       text = value.ToString();
       if (text.size() > kMaxShown) text = text.substr(0, kMaxShown) + "...";
       text = "\"" + text + "\"";
+    } else if (value.Type() == com::VarType::Date) {
+      // The serial as the file holds it: a day's text says nothing of one
+      // far outside the calendar, or of the day before the first.
+      const com::Variant serial(value.ToDate().serial);
+      text = com::NonFiniteWord(serial).value_or(com::InvariantNumberText(serial));
     } else if (value.Type() == com::VarType::Boolean) {
       text = value.ToBoolean() ? "True" : "False";
     } else if (value.IsNumeric() && !value.IsEmpty()) {
@@ -154,6 +160,16 @@ std::optional<double> NumberOf(const com::Variant& value) {
   } catch (const com::ComError&) {
     return std::nullopt;
   }
+}
+
+// An OLE date serial whose day (its whole part) lies in the years the
+// device's three-byte date holds, 1900 to 2155.
+bool IsDeviceDay(double serial) {
+  constexpr double kFar = 3e6;  // beyond any year a day count here may reach
+  if (!std::isfinite(serial) || std::fabs(serial) > kFar) return false;
+  const com::CivilDate day =
+      com::CivilFromDays(static_cast<std::int64_t>(std::trunc(serial)) + com::kOleEpochDays);
+  return day.year >= 1900 && day.year <= 2155;
 }
 
 // What is wrong with `value` as the element's stored value, or nullopt.
@@ -227,7 +243,11 @@ std::optional<std::string> ValueFault(const clsDataElement& element, const com::
   if (type == kVtDate || type == kVtDate12 || type == kVtDate13) {
     // A date, or its text as the dictionary gives today's date.
     const bool date_or_text = value.Type() == com::VarType::Date || value.IsString();
-    if (!date_or_text || element.GetTypedValue(value).IsNull()) return " is no date";
+    const com::Variant date = date_or_text ? element.GetTypedValue(value) : com::Variant::Null();
+    if (date.IsNull()) return " is no date";
+    // The device codes a day of these years only; no page, document or
+    // download could take any other serial.
+    if (!IsDeviceDay(date.ToDate().serial)) return " is no day of the years 1900 to 2155";
     return std::nullopt;
   }
   if (type == kVtText) {
@@ -313,12 +333,6 @@ DataSetEntriesCheck CheckDataSetEntries(const clsDataElement& element, com::Prop
 
 namespace {
 
-// The marks the DTM gives a value and saves with it.
-bool IsSavedMark(std::int32_t mark) {
-  return mark == flags::kNotNumeric || mark == flags::kOutOfRange ||
-         mark == flags::kTextTooLong || mark == flags::kInvalidCharacter;
-}
-
 // A not-a-number or an infinity of a float element is never a value to
 // send: it carries the mark of its kind wherever it is saved or loaded.
 std::optional<std::int32_t> NonFiniteMark(const clsDataElement& element,
@@ -330,34 +344,20 @@ std::optional<std::int32_t> NonFiniteMark(const clsDataElement& element,
   return std::isnan(value.ToDouble()) ? flags::kNotNumeric : flags::kOutOfRange;
 }
 
-// The element's own judgement of a value; 0 for one it cannot judge.
-std::int32_t JudgedInputError(const clsDataElement& element, const com::Variant& value,
-                              runtime::DTMContext& context) {
-  try {
-    return element.CalcParamErrorFlags(context, value) & flags::kInputErrorMask;
-  } catch (const com::ComError&) {
-    return 0;  // a value the element cannot judge is not marked on its word
-  }
-}
-
-// The input-error mark a loaded value carries. A mark the DTM saved comes
-// back as it went, also where the value itself calls for none (the field
-// refused what the user typed and still showed it); any other mark is none
-// the DTM writes, and the element judges the value again. An unmarked text
-// is judged as a typed one is: a set edited by hand must not bring a text
-// the device would get altered (upper-cased, "?" for what it cannot hold).
-// Numbers unmarked stay as they are.
+// The input-error mark a loaded value carries: a value nobody typed, so a
+// mark stands only where the value itself fails the element's own check.
+// A saved mark beside a value that passes was left by input the field
+// refused while it kept the value; it goes, or the set could never be
+// downloaded although every page shows it sound. An unmarked text is
+// judged as a typed one is: a set edited by hand must not bring a text the
+// device would get altered (upper-cased, "?" for what it cannot hold).
+// Numbers unmarked stay as they are, but for one that is no finite number.
 std::int32_t LoadedInputError(const clsDataElement& element, const com::Variant& value,
                               std::int32_t stored_flags, runtime::DTMContext& context) {
-  if (const std::optional<std::int32_t> mark = NonFiniteMark(element, value)) return *mark;
-  const std::int32_t stored = stored_flags & flags::kInputErrorMask;
-  if (IsSavedMark(stored)) return stored;
-  if (stored == 0) {
-    if (element.ValueType != kVtText || !value.IsString()) return 0;
-    return JudgedInputError(element, value, context);
-  }
-  if (value.IsEmpty()) return 0;
-  return JudgedInputError(element, value, context);
+  const bool judged = (stored_flags & flags::kInputErrorMask) != 0 ||
+                      (element.ValueType == kVtText && value.IsString()) ||
+                      NonFiniteMark(element, value);
+  return judged ? element.HeldValueInputError(context, value) : 0;
 }
 
 }  // namespace

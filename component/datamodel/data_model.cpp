@@ -171,6 +171,20 @@ void clsDataModel::IPrivateDataModel_DataSetChanged(runtime::DTMContext& context
     throw;
   }
   m_WholeSetRun = false;
+  // A whole set holds values nobody typed: a mark stands only where the
+  // value now held fails the element's own check. The rules may have
+  // replaced the value a mark was loaded with (the instance's tag takes the
+  // device's place), and that value's mark is not the new one's.
+  for (const DataElementPtr& item : elements) {
+    const auto element = std::dynamic_pointer_cast<clsDataElement>(item);
+    if (!element) continue;
+    const std::int32_t word = element->StatusFlags();
+    if ((word & flags::kInputErrorMask) == 0) continue;
+    const std::int32_t own = element->HeldValueInputError(context, element->TransientValue);
+    if (own != (word & flags::kInputErrorMask)) {
+      element->SetStatusFlags((word & ~flags::kInputErrorMask) | own);
+    }
+  }
   EvaluateDataSetState(parameters);
   MarkDataChanged(context);
 }

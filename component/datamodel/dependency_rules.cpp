@@ -115,8 +115,8 @@ bool RunningOverWholeSet(const Run& run) {
 // mirror passes on), so the device's tag is judged on every change of
 // either. Only the mark of this check goes: another input error of the
 // device's tag (an invalid character) is its own check's business. Over a
-// whole data set the mark stays as the set brought it: beside a fitting tag
-// it is a refused entry's, saved while the field showed it.
+// whole data set the mark stays as the set brought it here; the run's end
+// keeps it only where the tag it ends with still fails.
 // Answers whether the flags changed.
 // A whole data set (a load) brings the tag as a value nobody typed: there
 // the device's tag is also marked for characters it refuses, which the

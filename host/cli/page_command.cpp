@@ -15,6 +15,7 @@
 #include "host/render/html_render.h"
 #include "host/render/text_render.h"
 #include "host/session/exit_status.h"
+#include "host/session/listing.h"
 #include "host/session/session.h"
 #include "platform/com/error.h"
 #include "platform/controls/web_browser.h"
@@ -130,6 +131,13 @@ void Perform(Session& session, frame::PageHost& host, const PageStep& step,
       const bool started = download ? session.Dtm().IDtmOnlineParameter_DownloadRequest(id, "")
                                     : session.Dtm().IDtmOnlineParameter_UploadRequest(id, "");
       if (!started) {
+        // Which values keep a download from starting, as `download` names them.
+        if (download) {
+          session.Messages().Flush();
+          for (const std::string& line : InconsistentValues(session.Context(), 9)) {
+            session.Err() << "vd4625 page: " << line << '\n';
+          }
+        }
         throw StepError{std::string("the DTM refused the ") + (download ? "download" : "upload"),
                         exit_status::kError};
       }

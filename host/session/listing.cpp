@@ -191,13 +191,26 @@ std::string InputErrorWords(std::int32_t status_flags, bool german) {
 }  // namespace
 
 std::vector<std::string> InconsistentValues(runtime::DTMContext& context, std::int32_t language) {
+  const bool german = German(language);
   std::vector<std::string> lines;
   for (const DataElementPtr& item : context.Parameters().Elements()) {
     const auto element = std::dynamic_pointer_cast<clsDataElement>(item);
     if (!element || !clsDataElement::MakesDataSetInconsistent(element->StatusFlags())) continue;
-    lines.push_back(element->Name + " (" + CleanCell(element->Prompt) + ") = \"" +
-                    CleanCell(DisplayValue(context, *element, language)) +
-                    "\": " + InputErrorWords(element->StatusFlags(), German(language)));
+    const std::int32_t mark = element->StatusFlags() & flags::kInputErrorMask;
+    const std::int32_t own = element->HeldValueInputError(context, element->TransientValue);
+    const std::string named = element->Name + " (" + CleanCell(element->Prompt) + ")";
+    if (mark != 0 && own == 0) {
+      // The field refused what was typed and kept its value, which is sound:
+      // the fault is the input, not the value held.
+      lines.push_back(named + ": " +
+                      (german ? "die in dieses Feld getippte Eingabe wurde abgelehnt: "
+                              : "the input typed for this field was refused: ") +
+                      InputErrorWords(mark, german));
+      continue;
+    }
+    // The value held, with the check it fails itself (or the mark "needed").
+    lines.push_back(named + " = \"" + CleanCell(DisplayValue(context, *element, language)) +
+                    "\": " + InputErrorWords(own != 0 ? own : element->StatusFlags(), german));
   }
   return lines;
 }

@@ -63,7 +63,11 @@ std::string DisplayValue(runtime::DTMContext& context, const clsDataElement& ele
 
 // The values that keep a download from starting (marked in error, or as
 // needed), one line each in `language` (7 German, else English):
-// `UC012 (Message) = "hello world": a character the element does not take`.
+// `UC012 (Message) = "hello world": a character the element does not take`
+// names the value held and the check it fails; where the value held passes
+// and the mark was left by refused typing, the line says so instead:
+// `SC128Tr9/Par4 (w scaling end): the input typed for this field was
+// refused: out of range`.
 std::vector<std::string> InconsistentValues(runtime::DTMContext& context, std::int32_t language);
 
 // The status column's text; `reason` is the device's word for a refusal

@@ -53,30 +53,75 @@ TEST(DataSetRoundTrip, EverySetTheDtmTakesComesBackAsItWas) {
 // The sets the frame saved after edits on the pages (refused entries shown
 // red, among them the tag "ÄÖÜ€", each saved with its mark beside the value
 // the field kept), and one whose tag is "ÄÖÜ€" itself, marked as a page
-// marks it: loaded and saved again, each gives its own file, byte for byte.
-TEST(DataSetRoundTrip, SetsSavedAfterEditsSaveAgainToTheSameFile) {
+// marks it. Loaded and saved again, each gives its own file but for the
+// marks beside values that pass their element's check, which the load
+// dropped; that file saves again byte for byte.
+struct SavedAfterEditsCase {
+  const char* file;
+  const char* dropped;  // the entries that differ, as EntriesDiffering lists them
+  std::int32_t data_set_state;
+};
+
+const SavedAfterEditsCase kSavedAfterEdits[] = {
+    {"saved_after_edits_de.xml",
+     "<Entry name=\"~/Address.Flags\" type=\"Long\" value=\"16785408\"/> | "
+     "<Entry name=\"~/Address.Flags\" type=\"Long\" value=\"16777216\"/>\n"
+     "<Entry name=\"SC128Tr12/Par2.Flags\" type=\"Long\" value=\"16785408\"/> | "
+     "<Entry name=\"SC128Tr12/Par2.Flags\" type=\"Long\" value=\"16777216\"/>\n"
+     "<Entry name=\"UC013/Tag.Flags\" type=\"Long\" value=\"16797696\"/> | "
+     "<Entry name=\"UC013/Tag.Flags\" type=\"Long\" value=\"16777216\"/>\n",
+     1},
+    {"saved_after_edits_en.xml",
+     "<Entry name=\"~/Address.Flags\" type=\"Long\" value=\"16785408\"/> | "
+     "<Entry name=\"~/Address.Flags\" type=\"Long\" value=\"16777216\"/>\n"
+     "<Entry name=\"SC128Tr2/Par4.Flags\" type=\"Long\" value=\"16793600\"/> | "
+     "<Entry name=\"SC128Tr2/Par4.Flags\" type=\"Long\" value=\"16777216\"/>\n"
+     "<Entry name=\"SC128Tr12/Par2.Flags\" type=\"Long\" value=\"16785408\"/> | "
+     "<Entry name=\"SC128Tr12/Par2.Flags\" type=\"Long\" value=\"16777216\"/>\n"
+     "<Entry name=\"UC012.Flags\" type=\"Long\" value=\"16797696\"/> | "
+     "<Entry name=\"UC012.Flags\" type=\"Long\" value=\"16777216\"/>\n",
+     1},
+    {"saved_after_refused_tag.xml",
+     "<Entry name=\"UC013/Tag.Flags\" type=\"Long\" value=\"16801792\"/> | "
+     "<Entry name=\"UC013/Tag.Flags\" type=\"Long\" value=\"16777216\"/>\n",
+     1},
+    // "ÄÖÜ€" fails the tag's check: its mark stays, and the set with it.
+    {"saved_marked_tag_value.xml", "", 2},
+};
+
+class SetSavedAfterEdits : public ::testing::TestWithParam<SavedAfterEditsCase> {};
+
+TEST_P(SetSavedAfterEdits, SavesAgainWithoutTheMarksOfSoundValues) {
+  const SavedAfterEditsCase& c = GetParam();
   TempFolder folder;
-  int sets = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with("saved_")) continue;
-    SCOPED_TRACE(name);
-    ++sets;
+  auto load_and_save = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
     fuzz::FuzzInstance instance;
     com::MemoryPropertyBag bag;
-    frame::FileStorage(entry.path()).Load(bag);
+    frame::FileStorage(from).Load(bag);
     instance.Dtm().Class_ReadProperties(bag);
-    ASSERT_TRUE(instance.Environment());
+    EXPECT_TRUE(instance.Environment());
+    EXPECT_EQ(instance.Context().Parameters().DataSetState(), c.data_set_state);
     com::MemoryPropertyBag saved;
     instance.Dtm().Class_WriteProperties(saved);
-    frame::FileStorage(folder.Path() / "set.xml").Save(saved);
-    EXPECT_EQ(testing::EntriesDiffering(fuzz::FileText(entry.path()),
-                                        fuzz::FileText(folder.Path() / "set.xml")),
-              "");
-    EXPECT_EQ(instance.Context().Parameters().DataSetState(), 2);
-  }
-  EXPECT_EQ(sets, 4);
+    frame::FileStorage(to).Save(saved);
+  };
+  load_and_save(kCorpus / c.file, folder.Path() / "once.xml");
+  EXPECT_EQ(testing::EntriesDiffering(fuzz::FileText(kCorpus / c.file),
+                                      fuzz::FileText(folder.Path() / "once.xml")),
+            c.dropped);
+  load_and_save(folder.Path() / "once.xml", folder.Path() / "twice.xml");
+  EXPECT_EQ(testing::EntriesDiffering(fuzz::FileText(folder.Path() / "once.xml"),
+                                      fuzz::FileText(folder.Path() / "twice.xml")),
+            "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, SetSavedAfterEdits, ::testing::ValuesIn(kSavedAfterEdits),
+                         [](const auto& i) {
+                           std::string name = i.param.file;
+                           name = name.substr(0, name.find('.'));
+                           std::erase(name, '_');
+                           return name;
+                         });
 
 TEST(DataSetRoundTrip, NewInstanceComesBackAsItWas) {
   TempFolder folder;

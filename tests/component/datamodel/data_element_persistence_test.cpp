@@ -334,6 +334,29 @@ const EntryCheckCase kEntryChecks[] = {
      "entry XX130Tr1/Par2: Decimal 1.5 is no text"},
     {"NumberAsDate", kVtDate, -1, "", Variant(45000.0),
      "entry XX130Tr1/Par2: Double 45000 is no date"},
+    // A date takes a day the device can hold, 1900-01-01 (serial 2) to
+    // 2155-12-31 (93503); its time of day does not count.
+    {"FirstDayTheDeviceHolds", kVtDate, -1, "", Variant::Date(2), ""},
+    {"DayWithATime", kVtDate, -1, "", Variant::Date(45789.5), ""},
+    {"LastDayTheDeviceHolds", kVtDate, -1, "", Variant::Date(93503), ""},
+    {"DayBeforeTheFirst", kVtDate, -1, "", Variant::Date(1),
+     "entry XX130Tr1/Par2: Date 1 is no day of the years 1900 to 2155"},
+    {"DayAfterTheLast", kVtDate, -1, "", Variant::Date(93504),
+     "entry XX130Tr1/Par2: Date 93504 is no day of the years 1900 to 2155"},
+    {"DayZero", kVtDate, -1, "", Variant::Date(0),
+     "entry XX130Tr1/Par2: Date 0 is no day of the years 1900 to 2155"},
+    {"NegativeDay", kVtDate, -1, "", Variant::Date(-1),
+     "entry XX130Tr1/Par2: Date -1 is no day of the years 1900 to 2155"},
+    {"FarBeforeTheCalendar", kVtDate, -1, "", Variant::Date(-700000),
+     "entry XX130Tr1/Par2: Date -700000 is no day of the years 1900 to 2155"},
+    {"BeyondTheLastOleDay", kVtDate, -1, "", Variant::Date(2958466),
+     "entry XX130Tr1/Par2: Date 2958466 is no day of the years 1900 to 2155"},
+    {"FarBeyondTheCalendar", kVtDate, -1, "", Variant::Date(1e9),
+     "entry XX130Tr1/Par2: Date 1000000000 is no day of the years 1900 to 2155"},
+    {"NotANumberAsDate", kVtDate, -1, "", Variant::Date(std::numeric_limits<double>::quiet_NaN()),
+     "entry XX130Tr1/Par2: Date NaN is no day of the years 1900 to 2155"},
+    {"DottedDateBeforeTheFirst", kVtDate, -1, "", Variant("31.12.1899"),
+     "entry XX130Tr1/Par2: String \"31.12.1899\" is no day of the years 1900 to 2155"},
     {"WordInABoolean", kVtBoolean, -1, "", Variant("True"),
      "entry XX130Tr1/Par2: String \"True\" is no Boolean"},
     {"DevicesByteInABoolean", kVtBoolean, -1, "", Byte(1), ""},
@@ -397,46 +420,59 @@ TEST_F(PropertyBagRead, OverlongTextIsTakenWithItsMarkOnly) {
             "the element");
 }
 
-// Every input-error mark the DTM saves comes back with its value, also
-// where the value itself calls for none (the field refused what the user
-// typed and kept its value), and a second save writes the same entries.
+// A saved input-error mark comes back only where the value saved beside it
+// fails the element's own check: a value that passes was kept by a field
+// that refused what the user typed, and loads as the sound value it is. A
+// second save writes the entries the load left.
 struct SavedMarkCase {
   const char* name;
   std::int32_t value_type;
   std::int32_t length;
   Variant value;
-  std::int32_t flags;        // the word in memory
-  std::int32_t saved_flags;  // as saved: validity and the mark
+  std::int32_t flags;         // the word in memory
+  std::int32_t saved_flags;   // as saved: validity and the mark
+  std::int32_t loaded_mark;   // the input error after the load
 };
 
 void PrintTo(const SavedMarkCase& c, std::ostream* os) { *os << c.name; }
 
 const SavedMarkCase kSavedMarks[] = {
-    {"NotNumericBesideAFittingValue", kVtDouble, -1, Variant(1.5), 0x1002000, 0x1002000},
-    {"NotNumericBesideNoValue", kVtDouble, -1, Variant(), 0x1002000, 0x1002000},
-    {"OutOfRange", kVtSingle, -1, Variant(250.0f), 0x1004000, 0x1004000},
-    {"TextTooLong", kVtText, 8, Variant("ABCDEFGHIJ"), 0x1005000, 0x1005000},
+    {"NotNumericBesideAFittingValue", kVtDouble, -1, Variant(1.5), 0x1002000, 0x1002000, 0},
+    {"NotNumericBesideNoValue", kVtDouble, -1, Variant(), 0x1002000, 0x1002000, 0},
+    {"OutOfRangeBesideAFittingValue", kVtSingle, -1, Variant(20.0f), 0x1004000, 0x1004000, 0},
+    {"OutOfRange", kVtSingle, -1, Variant(250.0f), 0x1004000, 0x1004000, 0x4000},
+    // The mark the value earns, not the one it was saved with.
+    {"OutOfRangeSavedAsNotNumeric", kVtSingle, -1, Variant(250.0f), 0x1002000, 0x1002000, 0x4000},
+    {"TextTooLong", kVtText, 8, Variant("ABCDEFGHIJ"), 0x1005000, 0x1005000, 0x5000},
+    {"TooLongBesideAFittingText", kVtText, 8, Variant("ABCDEFGH"), 0x1005000, 0x1005000, 0},
     {"InvalidCharacters", kVtText, 8, Variant("\xC3\x84\xC3\x96\xC3\x9C\xE2\x82\xAC"),  // "ÄÖÜ€"
-     0x1006000, 0x1006000},
-    {"InvalidCharacterBesideAFittingText", kVtText, 8, Variant("4625_1"), 0x1006000, 0x1006000},
+     0x1006000, 0x1006000, 0x6000},
+    {"InvalidCharacterBesideAFittingText", kVtText, 8, Variant("4625_1"), 0x1006000, 0x1006000, 0},
     // A float that is no finite number, as a device sent it unmarked, is
     // saved with the mark it loads with.
     {"NotANumberFromTheDevice", kVtSingle, -1, Variant(std::numeric_limits<float>::quiet_NaN()),
-     0x1000000, 0x1002000},
+     0x1000000, 0x1002000, 0x2000},
 };
 
 class SavedMark : public ElementFixture, public ::testing::WithParamInterface<SavedMarkCase> {
  protected:
+  // Ranges as the dictionary gives them: the packed characters for a text,
+  // 0 to 100 for a number.
   static void Shape(clsDataElement& element, const SavedMarkCase& c) {
     element.Name = kPath;
     element.ElementMode = mode::kStored;
     element.ValueType = c.value_type;
     element.ValueTypeLength = c.length;
     element.InitialValue = Variant("initial");
+    if (c.value_type == kVtText) {
+      element.SetRange(0, Variant(std::int16_t{32}), Variant(std::int16_t{95}));
+    } else {
+      element.SetRange(0, Variant(0.0), Variant(100.0));
+    }
   }
 };
 
-TEST_P(SavedMark, LoadsBackWithItsValueAndSavesAlike) {
+TEST_P(SavedMark, LoadsBackOnlyWhereItsValueFails) {
   const SavedMarkCase& c = GetParam();
   Shape(element_, c);
   element_.TransientValue = c.value;
@@ -450,12 +486,13 @@ TEST_P(SavedMark, LoadsBackWithItsValueAndSavesAlike) {
   Shape(read, c);
   ASSERT_TRUE(read.IPrivateDataElement_ReadFromPropBag(saved, Context()));
   EXPECT_EQ(Show(read.TransientValue), Show(c.value));
-  EXPECT_EQ(read.StatusFlags() & 0xF000, c.saved_flags & 0xF000);
+  EXPECT_EQ(read.StatusFlags() & 0xF000, c.loaded_mark);
 
   com::MemoryPropertyBag again;
   ASSERT_TRUE(read.IPrivateDataElement_WriteToPropBag(again, Variant()));
   EXPECT_EQ(Show(again.ReadProperty(kPath, Variant())), Show(saved.ReadProperty(kPath, Variant())));
-  EXPECT_EQ(again.ReadProperty(std::string(kPath) + ".Flags", Variant()), Long(c.saved_flags));
+  EXPECT_EQ(again.ReadProperty(std::string(kPath) + ".Flags", Variant()),
+            Long(0x1000000 | c.loaded_mark));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SavedMark, ::testing::ValuesIn(kSavedMarks), RowName());

@@ -123,37 +123,56 @@ TEST_F(DtmDataSet, TenCharacterInstanceTagLoadsBackWithItsMark) {
 }
 
 // The marks a page leaves beside a value it refused a typed text for, saved
-// while the field showed it, come back through the rules that run on a load
-// (the polling address's mirror among them), and the set saves again alike.
-TEST_F(DtmDataSet, MarksSavedBesideTheirValuesLoadBack) {
-  struct Case {
+// while the field showed it, go at the load: each value passes its own
+// check, so the set loads consistent (the polling address's mirror among
+// the rules that run on a load), and saves again as a set without marks.
+TEST_F(DtmDataSet, MarksSavedBesideSoundValuesGoAtTheLoad) {
+  const struct {
     const char* path;
     std::int32_t mark;
-  };
-  const Case cases[] = {{"~/Address", 0x2000},    {"UC013/Tag", 0x6000}, {"UC013/Date", 0x2000},
-                        {"SC128Tr3/Par4", 0x4000}, {"SC138T1", 0x6000},  {"SC130Tr2/Par1", 0x2000}};
+  } cases[] = {{"~/Address", 0x2000},    {"UC013/Tag", 0x6000}, {"UC013/Date", 0x2000},
+               {"SC128Tr3/Par4", 0x4000}, {"SC138T1", 0x6000},  {"SC130Tr2/Par1", 0x2000}};
   SetUpInstance();
-  for (const Case& c : cases) {
+  com::MemoryPropertyBag unmarked;
+  dtm_->Class_WriteProperties(unmarked);
+  for (const auto& c : cases) {
     const auto element = Element(*dtm_, c.path);
     element->SetStatusFlags(element->StatusFlags() | c.mark);
   }
   dtm_->Class_WriteProperties(bag_);
+  ASSERT_NE(bag_.Entries(), unmarked.Entries());
   auto loaded = NewDtm();
   loaded->Class_ReadProperties(bag_);
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(Element(*loaded, c.path)->StatusFlags() & 0xF000, c.mark);
+    EXPECT_EQ(Element(*loaded, c.path)->StatusFlags() & 0xF000, 0);
   }
-  EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 2);
+  EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 1);
   com::MemoryPropertyBag again;
   loaded->Class_WriteProperties(again);
-  EXPECT_EQ(again.Entries(), bag_.Entries());
+  EXPECT_EQ(again.Entries(), unmarked.Entries());
+}
+
+// A device tag the packed coding cannot carry beside a fitting instance
+// tag: the device's tag takes the instance's at the load, and the mark its
+// own value earned goes with that value.
+TEST_F(DtmDataSet, DeviceTagMarkGoesWithTheValueTheInstanceTagReplaces) {
+  SetUpInstance();
+  dtm_->Class_WriteProperties(bag_);
+  bag_.WriteProperty("~/Tag", com::Variant("4625_1"));
+  bag_.WriteProperty("UC013/Tag", com::Variant("valve_a1"));
+  auto loaded = NewDtm();
+  loaded->Class_ReadProperties(bag_);
+  EXPECT_EQ(Element(*loaded, "UC013/Tag")->TransientValue, com::Variant("4625_1"));
+  EXPECT_EQ(Element(*loaded, "UC013/Tag")->StatusFlags() & 0xF000, 0);
+  EXPECT_EQ(Element(*loaded, "~/Tag")->StatusFlags() & 0xF000, 0);
+  EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 1);
 }
 
 // An eight-character tag saved with the too-long mark is what the DTM
-// saves while the tag's field shows a refused longer entry: it loads with
-// its mark. The mark goes once either tag changes.
-TEST_F(DtmDataSet, TooLongMarkBesideAFittingTagLoadsBackUntilTheTagChanges) {
+// saves while the tag's field shows a refused longer entry: the tag fits,
+// so the mark goes at the load.
+TEST_F(DtmDataSet, TooLongMarkBesideAFittingTagGoesAtTheLoad) {
   SetUpInstance();
   dtm_->Class_WriteProperties(bag_);
   bag_.WriteProperty("~/Tag", com::Variant("ABCDEFGH"));
@@ -162,11 +181,6 @@ TEST_F(DtmDataSet, TooLongMarkBesideAFittingTagLoadsBackUntilTheTagChanges) {
   auto loaded = NewDtm();
   loaded->Class_ReadProperties(bag_);
   EXPECT_EQ(Element(*loaded, "UC013/Tag")->TransientValue, com::Variant("ABCDEFGH"));
-  EXPECT_EQ(Element(*loaded, "UC013/Tag")->StatusFlags() & 0xF000, 0x5000);
-  EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 2);
-
-  Element(*loaded, "~/Tag")->TransientValue = com::Variant("ABC");
-  loaded->Context().Parameters().NotifyChanged(Element(*loaded, "~/Tag"), "");
   EXPECT_EQ(Element(*loaded, "UC013/Tag")->StatusFlags() & 0xF000, 0);
   EXPECT_EQ(loaded->Context().Parameters().DataSetState(), 1);
 }

@@ -812,6 +812,107 @@ TEST_F(LiveFrame, ADownloadOfAnEditedSetNamesTheValuesThatKeepIt) {
   }
 }
 
+// Input typed on a page and refused was never stored: the download's
+// refusal says the input typed for the field was refused and of what kind,
+// in the person's language, not that the value the field kept is at fault.
+// Saved and loaded again, the set holds the sound values without a mark,
+// and the download goes out.
+TEST_F(LiveFrame, ADownloadAfterRefusedTypingNamesTheInputAndTheSetLoadsSound) {
+  Start();
+  Do("/api/open", {{"function", "2"}});
+  Do("/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(3)"}, {"kind", "set"}, {"value", "999"}});
+  Do("/api/event", {{"tab", "page-1"}, {"control", "ctlParameter(2)"}, {"kind", "set"}, {"value", "abc"}});
+  struct Case {
+    const char* language;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"en", "Download not started: the data set is inconsistent (SC128Tr9/Par4 (w scaling end): "
+             "the input typed for this field was refused: out of range; SC128Tr12/Par2 (End "
+             "position at low w): the input typed for this field was refused: no number)"},
+      {"de", "Schreiben in das Gerät nicht begonnen: der Datensatz ist inkonsistent (SC128Tr9/Par4 "
+             "(Skal. w Ende): die in dieses Feld getippte Eingabe wurde abgelehnt: außerhalb des "
+             "Bereichs; SC128Tr12/Par2 (Endlage bei w kl.): die in dieses Feld getippte Eingabe "
+             "wurde abgelehnt: keine Zahl)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    Do("/api/frame", {{"action", "language"}, {"value", c.language}});
+    const std::size_t requests = session_->Device()->HandledCount();
+    AnswerEveryBox();
+    const ApiResponse answer = Post("/api/frame", {{"action", "download"}});
+    script_.clear();
+    EXPECT_EQ(answer.status, 409);
+    EXPECT_EQ(Body(answer), Refused(c.line));
+    EXPECT_EQ(session_->Device()->HandledCount(), requests) << "nothing was sent";
+  }
+
+  const std::string saved = (folder_.Path() / "saved.xml").string();
+  Do("/api/frame", {{"action", "save"}, {"file", saved}});
+  // The values the fields kept, each with the mark of the refused input.
+  for (const char* entry : {"<Entry name=\"SC128Tr9/Par4.Flags\" type=\"Long\" value=\"16793600\"/>",
+                            "<Entry name=\"SC128Tr12/Par2.Flags\" type=\"Long\" value=\"16785408\"/>"}) {
+    EXPECT_NE(ReadText(saved).find(entry), std::string::npos) << entry;
+  }
+  Do("/api/close", {{"tab", "page-1"}});
+  Do("/api/frame", {{"action", "load"}, {"file", saved}});
+  const auto& parameters = session_->Context().Parameters();
+  EXPECT_EQ(parameters.Item("SC128Tr9/Par4")->IPrivateDataElement_TransientValue().ToDouble(), 20.0);
+  EXPECT_EQ(parameters.Item("SC128Tr12/Par2")->IPrivateDataElement_TransientValue().ToDouble(), 1.0);
+  EXPECT_EQ(parameters.DataSetState(), 1);
+  AnswerEveryBox();
+  EXPECT_EQ(Post("/api/frame", {{"action", "download"}}).status, 200);
+}
+
+// A set whose date is no day the device holds is refused at the load,
+// naming the file, the entry and the value; the frame keeps its set, sends
+// nothing and leaves the file as it is. A day of those years loads.
+TEST_F(LiveFrame, ALoadOfASetWhoseDateIsNoDayIsRefused) {
+  Start();
+  const std::filesystem::path saved = folder_.Path() / "saved.xml";
+  Do("/api/frame", {{"action", "save"}, {"file", saved.string()}});
+  const std::string text = ReadText(saved);
+  const std::string date = "<Entry name=\"UC013/Date\" ";
+  const std::size_t at = text.find(date);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::size_t end = text.find("/>", at);
+  auto with_date = [&](const std::string& value) {
+    std::string edited = text;
+    edited.replace(at + date.size(), end - at - date.size(), "type=\"Date\" value=\"" + value + "\"");
+    const std::filesystem::path file = folder_.Path() / ("date" + value + ".xml");
+    WriteText(file, edited);
+    return file;
+  };
+  const struct {
+    const char* value;
+    const char* shown;  // nullptr: the set loads
+  } cases[] = {{"-1", "-1"}, {"0", "0"}, {"1e+09", "1000000000"}, {"2958466", "2958466"},
+               {"-700000", "-700000"}, {"nan", "NaN"}, {"2", nullptr}, {"45789.5", nullptr},
+               {"93503", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::filesystem::path file = with_date(c.value);
+    const std::string before = ReadText(file);
+    const std::size_t requests = session_->Device()->HandledCount();
+    const ApiResponse answer = Post("/api/frame", {{"action", "load"}, {"file", file.string()}});
+    session_->Loop().RunFor(1s);
+    if (c.shown) {
+      EXPECT_EQ(answer.status, 409);
+      // In the words the frame refuses any set the DTM refuses with.
+      EXPECT_EQ(Body(answer), Refused("Data set not loaded: " + file.string() +
+                                      " could not be read: " + file.string() +
+                                      ": entry UC013/Date: Date " + c.shown +
+                                      " is no day of the years 1900 to 2155"));
+    } else {
+      EXPECT_EQ(answer.status, 200) << answer.body;
+    }
+    EXPECT_EQ(session_->Device()->HandledCount(), requests) << "nothing was sent";
+    EXPECT_EQ(ReadText(file), before);
+    Do("/api/open", {{"function", "1"}});
+    Do("/api/close", {{"tab", "page-" + std::to_string(++opened_)}});
+  }
+}
+
 // The system takes a file name only up to a NUL: "a.xml%00.txt" would
 // write a.xml, and a load would read another set than the one named. Bytes
 // that are no UTF-8 all show as the same mark, and some characters reorder,
@@ -985,11 +1086,21 @@ class SavedAfterEdits : public LiveFrame {
     Do("/api/frame", {{"action", "save"}, {"file", second}});
     return state;
   }
+  // The entries of `first` that `second` holds otherwise, none of them a value.
+  static std::string ValuesDiffering(const std::string& first, const std::string& second) {
+    std::string values;
+    std::istringstream lines(EntriesDiffering(ReadText(first), ReadText(second)));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(".Flags\" type=\"Long\"") == std::string::npos) values += line + "\n";
+    }
+    return values;
+  }
 };
 
 // The user types the tag "ÄÖÜ€", which the field refuses, and saves while it
-// shows; the set loads with the tag's mark and saves again alike.
-TEST_F(SavedAfterEdits, TheRefusedTagKeepsItsMark) {
+// shows: the tag's mark is saved beside the tag the field kept, which
+// passes its check, so the mark goes at the load and the set is consistent.
+TEST_F(SavedAfterEdits, TheRefusedTagsMarkGoesAtTheLoad) {
   Start("", true);
   Do("/api/open", {{"function", "12"}});
   Do("/api/event", {{"tab", "page-1"}, {"control", "ctlIdent.ctlParameter(1)"}, {"kind", "set"},
@@ -997,16 +1108,17 @@ TEST_F(SavedAfterEdits, TheRefusedTagKeepsItsMark) {
   const std::string first = (folder_.Path() / "first.xml").string();
   const std::string second = (folder_.Path() / "second.xml").string();
   EXPECT_EQ(SaveLoadSave(first, second), 2);
-  EXPECT_NE(ReadText(first).find("<Entry name=\"UC013/Tag.Flags\" type=\"Long\" value=\"16801792\"/>"),
-            std::string::npos);
-  EXPECT_EQ(EntriesDiffering(ReadText(first), ReadText(second)), "");
-  EXPECT_EQ(session_->Context().Parameters().DataSetState(), 2);
+  EXPECT_EQ(EntriesDiffering(ReadText(first), ReadText(second)),
+            "<Entry name=\"UC013/Tag.Flags\" type=\"Long\" value=\"16801792\"/> | "
+            "<Entry name=\"UC013/Tag.Flags\" type=\"Long\" value=\"16777216\"/>\n");
+  EXPECT_EQ(session_->Context().Parameters().DataSetState(), 1);
 }
 
 // Thirty sessions of random edits on the offline pages, each in one
 // language: numbers of either locale, words, texts too long or with
-// characters the device cannot take, lists, tabs. Each saved set loads to
-// the same state and saves again to the same file.
+// characters the device cannot take, lists, tabs. Each saved set loads with
+// its values as saved (only marks of refused typing go), and the set saved
+// after the load loads to the same state and saves again to the same file.
 TEST_F(SavedAfterEdits, RandomEditSessionsComeBackAsTheyWent) {
   const char* const kTexts[] = {"0,7",  "0.7", "2.000", "1.234,5", "2,5", "abc",
                                 "",     "999", "-1",    "1",       "0",   "12,5",
@@ -1040,11 +1152,17 @@ TEST_F(SavedAfterEdits, RandomEditSessionsComeBackAsTheyWent) {
     }
     const std::string first = (folder_.Path() / "first.xml").string();
     const std::string second = (folder_.Path() / "second.xml").string();
-    const std::int32_t state = SaveLoadSave(first, second);
+    const std::int32_t saved_state = SaveLoadSave(first, second);
+    const std::int32_t loaded_state = session_->Context().Parameters().DataSetState();
     std::string trail;
     for (const std::string& line : steps) trail += line + "\n";
-    EXPECT_EQ(session_->Context().Parameters().DataSetState(), state) << trail;
-    EXPECT_EQ(EntriesDiffering(ReadText(first), ReadText(second)), "") << trail;
+    EXPECT_LE(loaded_state, saved_state) << trail;
+    EXPECT_EQ(ValuesDiffering(first, second), "") << trail;
+    const std::string third = (folder_.Path() / "third.xml").string();
+    Do("/api/frame", {{"action", "load"}, {"file", second}});
+    Do("/api/frame", {{"action", "save"}, {"file", third}});
+    EXPECT_EQ(session_->Context().Parameters().DataSetState(), loaded_state) << trail;
+    EXPECT_EQ(EntriesDiffering(ReadText(second), ReadText(third)), "") << trail;
   }
 }
 
