@@ -11,6 +11,7 @@
 #include "host/session/exit_status.h"
 #include "tests/host/cli/cli_driver.h"
 #include "tests/testing/surroundings.h"
+#include "tests/testing/temp_folder.h"
 
 namespace dtm::testing {
 namespace {
@@ -475,15 +476,11 @@ TEST_F(Vd4625, SaveAfterAFailedUploadOnlyWhenAsked) {
 // file. Only root can give the link to another user.
 TEST_F(Vd4625, SaveFollowsOnlyTheLinksTheKernelWouldInASharedFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
-  const std::filesystem::path shared = folder_.Path() / "shared";
-  ASSERT_TRUE(std::filesystem::create_directory(shared));
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  const std::filesystem::path notes = folder_.Path() / "notes.txt";
-  WriteText(notes, "notes");
-  const std::filesystem::path planted = shared / "planted.xml";
-  ASSERT_EQ(::symlink(notes.c_str(), planted.c_str()), 0);
-  ASSERT_EQ(::lchown(planted.c_str(), 4001, static_cast<gid_t>(-1)), 0);
-  const std::filesystem::path mine = shared / "mine.xml";
+  const PlantedLink plant = PlantLink(folder_.Path(), "planted.xml");
+  ASSERT_FALSE(plant.link.empty());
+  const std::filesystem::path& notes = plant.notes;
+  const std::filesystem::path& planted = plant.link;
+  const std::filesystem::path mine = plant.shared / "mine.xml";
   ASSERT_EQ(::symlink("../mine-real.xml", mine.c_str()), 0);
 
   const CliRun refused = Run({"upload", "--save", planted.string()});

@@ -191,6 +191,20 @@ class LiveFrame : public ::testing::Test {
     }
   }
 
+  // In that language the download is refused with that line, and nothing
+  // goes to the device.
+  void ExpectDownloadRefused(const std::string& language, const std::string& line) {
+    SCOPED_TRACE(language);
+    Do("/api/frame", {{"action", "language"}, {"value", language}});
+    const std::size_t requests = session_->Device()->HandledCount();
+    AnswerEveryBox();
+    const ApiResponse answer = Post("/api/frame", {{"action", "download"}});
+    script_.clear();
+    EXPECT_EQ(answer.status, 409);
+    EXPECT_EQ(Body(answer), Refused(line));
+    EXPECT_EQ(session_->Device()->HandledCount(), requests) << "nothing was sent";
+  }
+
   TempFolder folder_;
   ScopedEnvironment environment_;
   int boxes_answered_ = 0;
@@ -799,17 +813,7 @@ TEST_F(LiveFrame, ADownloadOfAnEditedSetNamesTheValuesThatKeepIt) {
       {"de", "Schreiben in das Gerät nicht begonnen: der Datensatz ist inkonsistent (UC012 (Nachricht) = "
              "\"hello world\": ein Zeichen, das das Element nicht annimmt)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.language);
-    Do("/api/frame", {{"action", "language"}, {"value", c.language}});
-    const std::size_t requests = session_->Device()->HandledCount();
-    AnswerEveryBox();
-    const ApiResponse answer = Post("/api/frame", {{"action", "download"}});
-    script_.clear();
-    EXPECT_EQ(answer.status, 409);
-    EXPECT_EQ(Body(answer), Refused(c.line));
-    EXPECT_EQ(session_->Device()->HandledCount(), requests) << "nothing was sent";
-  }
+  for (const Case& c : cases) ExpectDownloadRefused(c.language, c.line);
 }
 
 // Input typed on a page and refused was never stored: the download's
@@ -835,17 +839,7 @@ TEST_F(LiveFrame, ADownloadAfterRefusedTypingNamesTheInputAndTheSetLoadsSound) {
              "Bereichs; SC128Tr12/Par2 (Endlage bei w kl.): die in dieses Feld getippte Eingabe "
              "wurde abgelehnt: keine Zahl)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.language);
-    Do("/api/frame", {{"action", "language"}, {"value", c.language}});
-    const std::size_t requests = session_->Device()->HandledCount();
-    AnswerEveryBox();
-    const ApiResponse answer = Post("/api/frame", {{"action", "download"}});
-    script_.clear();
-    EXPECT_EQ(answer.status, 409);
-    EXPECT_EQ(Body(answer), Refused(c.line));
-    EXPECT_EQ(session_->Device()->HandledCount(), requests) << "nothing was sent";
-  }
+  for (const Case& c : cases) ExpectDownloadRefused(c.language, c.line);
 
   const std::string saved = (folder_.Path() / "saved.xml").string();
   Do("/api/frame", {{"action", "save"}, {"file", saved}});
@@ -999,14 +993,11 @@ TEST_F(LiveFrame, AFileNameAPersonCannotReadAsItIsIsRefusedAndTouchesNothing) {
 // Only root can give the link to another user.
 TEST_F(LiveFrame, ASaveRefusesALinkAnotherUserPlantedInASharedFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
-  const std::filesystem::path shared = folder_.Path() / "shared";
-  ASSERT_TRUE(std::filesystem::create_directory(shared));
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  const std::filesystem::path notes = folder_.Path() / "notes.txt";
-  WriteText(notes, "notes");
-  const std::filesystem::path link = shared / "set.xml";
-  ASSERT_EQ(::symlink(notes.c_str(), link.c_str()), 0);
-  ASSERT_EQ(::lchown(link.c_str(), 4001, static_cast<gid_t>(-1)), 0);
+  const PlantedLink plant = PlantLink(folder_.Path(), "set.xml");
+  ASSERT_FALSE(plant.link.empty());
+  const std::filesystem::path& shared = plant.shared;
+  const std::filesystem::path& notes = plant.notes;
+  const std::filesystem::path& link = plant.link;
   Start();
   const std::set<std::string> entries = folder_.Entries();
   struct Case {

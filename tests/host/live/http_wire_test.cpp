@@ -55,9 +55,8 @@ const Whole kWhole[] = {
 
 class WholeHttpRequest : public ::testing::TestWithParam<Whole> {};
 
-TEST_P(WholeHttpRequest, IsTakenWithItsFields) {
-  const Whole& c = GetParam();
-  const HttpParse parse = ParseHttpRequest(c.bytes, kHead, kBody);
+// The parse is whole and holds the case's fields.
+void ExpectTaken(const HttpParse& parse, const Whole& c) {
   ASSERT_EQ(parse.kind, Kind::kComplete);
   EXPECT_EQ(parse.request.method, c.method);
   EXPECT_EQ(parse.request.path, c.path);
@@ -65,6 +64,10 @@ TEST_P(WholeHttpRequest, IsTakenWithItsFields) {
   EXPECT_EQ(parse.request.body, c.body);
   EXPECT_EQ(parse.request.keep_alive, c.keep_alive);
   EXPECT_EQ(parse.consumed, c.consumed);
+}
+
+TEST_P(WholeHttpRequest, IsTakenWithItsFields) {
+  ExpectTaken(ParseHttpRequest(GetParam().bytes, kHead, kBody), GetParam());
 }
 
 // A reader given the bytes one more at a time, as a client that drips
@@ -92,14 +95,7 @@ TEST_P(WholeHttpRequest, IsTakenTheSameWhenItComesByteByByte) {
   const Whole& c = GetParam();
   const Dripped dripped = ReadByteByByte(c.bytes);
   EXPECT_EQ(dripped.heads, 1);
-  const HttpParse& parse = dripped.parse;
-  ASSERT_EQ(parse.kind, Kind::kComplete);
-  EXPECT_EQ(parse.request.method, c.method);
-  EXPECT_EQ(parse.request.path, c.path);
-  EXPECT_EQ(parse.request.params, c.params);
-  EXPECT_EQ(parse.request.body, c.body);
-  EXPECT_EQ(parse.request.keep_alive, c.keep_alive);
-  EXPECT_EQ(parse.consumed, c.consumed);
+  ExpectTaken(dripped.parse, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WholeHttpRequest, ::testing::ValuesIn(kWhole),
