@@ -261,12 +261,15 @@ std::int32_t clsDataElement::CalcParamErrorFlags(runtime::DTMContext& context,
   return 0;
 }
 
+std::optional<std::int32_t> clsDataElement::NonFiniteMark(const com::Variant& value) const {
+  if ((ValueType != kVtSingle && ValueType != kVtDouble) || !IsInvalidFloat(value)) return std::nullopt;
+  return std::isnan(value.ToDouble()) ? flags::kNotNumeric : flags::kOutOfRange;
+}
+
 std::int32_t clsDataElement::HeldValueInputError(runtime::DTMContext& context,
                                                  const com::Variant& value) const {
   if (value.IsEmpty()) return 0;
-  if ((ValueType == kVtSingle || ValueType == kVtDouble) && IsInvalidFloat(value)) {
-    return std::isnan(value.ToDouble()) ? flags::kNotNumeric : flags::kOutOfRange;
-  }
+  if (const std::optional<std::int32_t> mark = NonFiniteMark(value)) return *mark;
   try {
     return CalcParamErrorFlags(context, value) & flags::kInputErrorMask;
   } catch (const com::ComError&) {

@@ -161,6 +161,10 @@ class clsDataElement : public com::Object, public IPrivateDataElement {
   // held value that earns none is no longer the value's: it was left by
   // typed input the field refused (the element kept its old value).
   std::int32_t HeldValueInputError(runtime::DTMContext& context, const com::Variant& value) const;
+  // The mark a not-a-number (no number) or an infinity (out of range) of a
+  // Single or Double element carries wherever it is saved or loaded: such a
+  // value is never one to send. nullopt for any other value.
+  std::optional<std::int32_t> NonFiniteMark(const com::Variant& value) const;
   // The text of `index` in `ValueList` (a "[x] "/"[ ] " list of every bit
   // when `bBitEncoding`), and in `CmdErrList`.
   std::string GetStrValueFromIdxList(std::int32_t index) const;

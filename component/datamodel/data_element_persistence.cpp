@@ -333,17 +333,6 @@ DataSetEntriesCheck CheckDataSetEntries(const clsDataElement& element, com::Prop
 
 namespace {
 
-// A not-a-number or an infinity of a float element is never a value to
-// send: it carries the mark of its kind wherever it is saved or loaded.
-std::optional<std::int32_t> NonFiniteMark(const clsDataElement& element,
-                                          const com::Variant& value) {
-  if ((element.ValueType != kVtSingle && element.ValueType != kVtDouble) ||
-      !IsInvalidFloat(value)) {
-    return std::nullopt;
-  }
-  return std::isnan(value.ToDouble()) ? flags::kNotNumeric : flags::kOutOfRange;
-}
-
 // The input-error mark a loaded value carries: a value nobody typed, so a
 // mark stands only where the value itself fails the element's own check.
 // A saved mark beside a value that passes was left by input the field
@@ -356,7 +345,7 @@ std::int32_t LoadedInputError(const clsDataElement& element, const com::Variant&
                               std::int32_t stored_flags, runtime::DTMContext& context) {
   const bool judged = (stored_flags & flags::kInputErrorMask) != 0 ||
                       (element.ValueType == kVtText && value.IsString()) ||
-                      NonFiniteMark(element, value);
+                      element.NonFiniteMark(value).has_value();
   return judged ? element.HeldValueInputError(context, value) : 0;
 }
 
@@ -436,7 +425,7 @@ bool clsDataElement::IPrivateDataElement_WriteToPropBag(com::PropertyBag& bag,
     // The input-error mark goes with the value it marks, so a value kept
     // rather than cut loads back as it was saved; a value that is no finite
     // number goes with the mark it loads with.
-    const std::int32_t mark = NonFiniteMark(*this, TransientValue)
+    const std::int32_t mark = NonFiniteMark(TransientValue)
                                   .value_or(status_word_ & flags::kInputErrorMask);
     bag.WriteProperty(Name + ".Flags",
                       com::Variant((status_word_ & flags::kPersistedMask) | mark));

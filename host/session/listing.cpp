@@ -41,6 +41,17 @@ struct Words {
   const char* not_sent;
 };
 
+// A transaction that never went out and was not refused for a reason of
+// the device's: nobody answered, because nobody was asked.
+bool IsUnsent(bool sent, std::optional<runtime::ResultOutcome> outcome) {
+  return !sent && outcome == runtime::ResultOutcome::kNotAnswered;
+}
+
+std::size_t SentCount(const std::vector<runtime::ProcessResult>& results) {
+  return static_cast<std::size_t>(std::count_if(
+      results.begin(), results.end(), [](const runtime::ProcessResult& r) { return r.Sent; }));
+}
+
 const Words& WordsOf(std::int32_t language) {
   static const Words kEnglish = {"path",     "label",        "value",
                                  "unit",     "status",       "ok",
@@ -68,9 +79,7 @@ void AddRows(runtime::DTMContext& context, const std::shared_ptr<clsDataElement>
              const std::map<std::string, std::string>* reasons = nullptr) {
   // A value that was to be read and did not arrive is not shown: what the
   // element holds is not the device's.
-  // A transaction that never went out and was not refused for a reason of
-  // the device's: nobody answered, because nobody was asked.
-  const bool unsent = !sent && outcome == runtime::ResultOutcome::kNotAnswered;
+  const bool unsent = IsUnsent(sent, outcome);
   auto add = [&](const clsDataElement& value) {
     std::optional<std::string> reason;
     if (reasons) {
@@ -110,13 +119,7 @@ void AddRows(runtime::DTMContext& context, const std::shared_ptr<clsDataElement>
   }
 }
 
-}  // namespace
-
-namespace {
-
-bool Unsent(const ListingRow& row) {
-  return !row.sent && row.outcome == runtime::ResultOutcome::kNotAnswered;
-}
+bool Unsent(const ListingRow& row) { return IsUnsent(row.sent, row.outcome); }
 
 }  // namespace
 
@@ -232,15 +235,6 @@ std::string StatusText(const clsDataElement& element,
   if (!word.empty()) text += ": " + word;
   return text;
 }
-
-namespace {
-
-std::size_t SentCount(const std::vector<runtime::ProcessResult>& results) {
-  return static_cast<std::size_t>(std::count_if(
-      results.begin(), results.end(), [](const runtime::ProcessResult& r) { return r.Sent; }));
-}
-
-}  // namespace
 
 Listing ListResults(runtime::DTMContext& context, const std::vector<runtime::ProcessResult>& results,
                     std::int32_t language, bool writing) {
